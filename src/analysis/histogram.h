@@ -1,0 +1,4 @@
+// Histogram and equalization of an area.
+#pragma once
+
+void analyze_command();

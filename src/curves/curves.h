@@ -1,0 +1,37 @@
+// The four 256-entry curves, the 3 x 3 user filter, their text files, the
+// load and save commands and the coefficient panel.
+#pragma once
+
+#include <cstdint>
+
+using Curve = uint8_t[256];
+struct UserFilter {
+    int16_t values[9];
+};
+
+extern Curve remap_curve;
+extern Curve avg_curve;
+extern Curve thr_curve;
+extern Curve print_curve;
+extern UserFilter user_filter;
+
+// Remembered names, 12 characters padded with blanks at first.
+extern char remap_curve_name[13];
+extern char avg_curve_name[13];
+extern char thr_curve_name[13];
+extern char print_curve_name[13];
+extern char user_filter_name[13];
+extern char chosen_file_name[13];
+extern uint8_t loading_defaults;
+
+// 0 on success, 16 on failure.
+uint16_t read_curve_file(const char* name, uint8_t* curve, int count);
+// 0 on success, 1 on failure.
+uint16_t write_curve_file(const uint8_t* curve, int count, const char* name);
+// 0 on success, 16 on failure.
+uint16_t read_filter_file(int16_t* filter, int count, const char* name);
+
+void load_curve_command();
+void load_user_filter_command();
+void save_curve_command();
+void show_matrix(const int16_t* values, int size, const char* format);

@@ -1,0 +1,4 @@
+// The Display menu: reduced, magnified and pixel-data views.
+#pragma once
+
+void display_menu();

@@ -1,0 +1,4 @@
+// Edit > Filter: the neighbourhood filters.
+#pragma once
+
+void filter_menu();

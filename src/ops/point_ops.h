@@ -1,0 +1,4 @@
+// Edit > Data: the point operations.
+#pragma once
+
+void data_menu();

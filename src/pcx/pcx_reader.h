@@ -1,0 +1,21 @@
+// Reading 8-bit PCX images into the row store, palette reduced to gray, and
+// File > Load > Image.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+extern uint8_t pcx_header[128];
+extern uint8_t pcx_palette[768];
+extern uint8_t gray_map[256];
+extern char image_file_name[13];
+
+enum LoadMode : int { LOAD_NEW = 1, LOAD_APPEND = 2 };
+
+void load_image_command();
+uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
+// Decodes one encoded row from file; returns false when the file ended or
+// failed before the row was complete.
+bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line);
+void build_gray_map();
+void apply_gray_map(uint8_t* buffer, uint16_t count);

@@ -1,0 +1,169 @@
+// The services the system expects of its machine: a 640 x 480 screen with
+// 16 palette colours, a text screen for fatal messages, a two-button mouse,
+// a keyboard giving 16-bit scan/character codes, extended memory, the files of
+// the current directory and a printer port.
+//
+// Two backends sit behind this one interface: an SDL2 window and a headless
+// in-memory screen. Both may take their input from a script (see
+// docs/scripting.md). Nothing outside src/platform/ includes SDL.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+constexpr int SCREEN_WIDTH = 640;
+constexpr int SCREEN_HEIGHT = 480;
+constexpr int COLOUR_COUNT = 16;
+constexpr uint32_t DEFAULT_MEMORY_KB = 32767;
+
+// ---- start, options and the end of the run --------------------------------
+
+struct Options {
+    bool headless = false;
+    std::string script_path;      // empty: no script
+    std::string screenshot_path;  // empty: no screenshot at the end
+    int scale = 0;                // 0: the largest whole factor that fits
+    bool no_mouse = false;
+    bool no_xms = false;
+    uint32_t memory_kb = DEFAULT_MEMORY_KB;
+    std::string printer_path = "LPT1.PRN";
+};
+
+// Parses the command line. Returns -1 when the program should go on, or the
+// exit code to end with at once (0 after --help / --version, 2 after a bad
+// option, which also prints the usage to standard error).
+int parse_options(int argc, char** argv, Options& options);
+
+// Opens the backend chosen by the options (and loads the script). Returns
+// false, with a message on standard error, when that cannot be done (no
+// display for the window, an unreadable script); a malformed script line is
+// reported with its line number and init returns false: the caller exits 2.
+bool init(const Options& options);
+
+// Writes the end-of-run screenshot when one was asked for, closes the window.
+void shutdown();
+
+// Thrown by exit_program; main catches it, calls shutdown() and returns code.
+struct ProgramExit {
+    int code;
+};
+[[noreturn]] void exit_program(int code);
+
+// ---- graphics screen -------------------------------------------------------
+
+struct VideoConfig {
+    bool vga;         // a 640 x 480 surface with 16 palette colours is there
+    int pixel_columns;
+    int pixel_rows;
+    int colours;
+};
+VideoConfig video_config();
+
+void set_graphics_mode();  // clears the screen
+void set_text_mode();      // back to the text screen (fatal messages, end)
+bool in_graphics_mode();
+
+// Palette levels are 6-bit (0..63).
+void set_palette(int index, uint8_t red, uint8_t green, uint8_t blue);
+void get_palette(int index, uint8_t& red, uint8_t& green, uint8_t& blue);
+
+// Rectangles include both corners; coordinates are clipped to the screen.
+void fill_rect(int x1, int y1, int x2, int y2, int colour);
+void rectangle(int x1, int y1, int x2, int y2, int colour);
+void set_pixel(int x, int y, int colour);
+int get_pixel(int x, int y);
+// Lines are drawn relative to a movable origin.
+void set_origin(int x, int y);
+void line(int x1, int y1, int x2, int y2, int colour);
+// Text at 8 x 16 cells, row and column counted from 1; every cell is painted
+// whole: the glyph in colour on palette index 0.
+void text(int row, int column, int colour, const char* text);
+
+// Screen blocks: a 4-byte header (width, height as little-endian 16-bit
+// words) and, per row, four bit planes of ceil(width / 8) bytes, plane 0
+// first; pixel k is bit 7 - (k mod 8) of byte k / 8; plane p holds bit p of
+// the palette index.
+size_t block_bytes(int x1, int y1, int x2, int y2);
+void save_block(int x1, int y1, int x2, int y2, uint8_t* block);
+void put_block(int x, int y, const uint8_t* block);
+void xor_block(int x, int y, const uint8_t* block);
+
+// The 640 x 480 palette indices, row by row (for tests and screenshots).
+const uint8_t* screen_pixels();
+// 8-bit palette-indexed PNG with the current palette scaled to 8 bits.
+bool write_screenshot(const std::string& path);
+
+// ---- text screen ------------------------------------------------------------
+
+// One line on the text screen (shown in the window, and on standard error).
+void text_line(const char* line);
+
+// ---- mouse -----------------------------------------------------------------
+
+bool mouse_reset();  // true when a mouse is there; the cursor starts hidden
+void mouse_show();
+void mouse_hide();
+// One mouse read: buttons bit 0 left, bit 1 right; position in pixels.
+void mouse_read(int& buttons, int& x, int& y);
+void mouse_set_position(int x, int y);
+// A reversed pair is swapped, as a mouse driver does.
+void mouse_set_limits_x(int minimum, int maximum);
+void mouse_set_limits_y(int minimum, int maximum);
+
+// ---- keyboard --------------------------------------------------------------
+
+// One key poll: is a key waiting? (Scripted keys enter the buffer here.)
+bool key_waiting();
+// Takes the waiting key; 0 when none.
+uint16_t key_read();
+// Discards the keys already in the buffer (never a scripted key not yet
+// delivered).
+void flush_key_buffer();
+
+// ---- extended memory -------------------------------------------------------
+
+constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;
+bool xms_present();
+uint16_t xms_allocate(uint32_t kb);  // XMS_NO_HANDLE when refused
+bool xms_free(uint16_t handle);
+bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length);
+bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
+
+// ---- files (current directory only) ----------------------------------------
+
+// Ordinary files (no directories, no dot-files) whose names fit the 8.3 form
+// and match a pattern "*.EXT" (extension compared without regard to case),
+// in the order the directory gives them.
+std::vector<std::string> find_files(const std::string& pattern);
+// Free clusters of the current drive (0 when full).
+uint32_t free_clusters();
+
+// ---- printer port ----------------------------------------------------------
+
+constexpr uint8_t PRINTER_TIME_OUT = 0x01;
+constexpr uint8_t PRINTER_IO_ERROR = 0x08;
+constexpr uint8_t PRINTER_SELECTED = 0x10;
+constexpr uint8_t PRINTER_OUT_OF_PAPER = 0x20;
+constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+uint8_t printer_status();
+// Sends one byte; returns the status after it.
+uint8_t printer_print(uint8_t byte);
+
+}  // namespace platform
+
+namespace platform {
+
+// ---- for tests -------------------------------------------------------------
+
+// Appends script lines (the same language as a script file) to the input
+// still to come; returns false and sets error ("line N: ...") when a line is
+// malformed. Lets unit tests drive the headless backend without a file.
+bool add_script_text(const std::string& text, std::string& error);
+// Input polls made so far (key polls and mouse reads).
+uint64_t poll_count();
+
+}  // namespace platform

@@ -1,0 +1,63 @@
+// Every message shown outside a menu: non-fatal errors, fatal errors, the
+// ten-character status words and the progress percentage.
+#pragma once
+
+#include <cstdint>
+
+using ErrorCode = uint16_t;
+
+// Non-fatal errors (report_error).
+constexpr ErrorCode ERR_INSUFFICIENT_MEMORY = 4;
+constexpr ErrorCode ERR_MEMORY_FOR_IMAGE = 11;
+constexpr ErrorCode ERR_MEMORY_FOR_PREVIEW = 12;
+constexpr ErrorCode ERR_NOT_GRAY_PCX = 13;
+constexpr ErrorCode ERR_SEEKING_PALETTE = 14;
+constexpr ErrorCode ERR_NOT_PCX = 15;
+constexpr ErrorCode ERR_READING_FILE = 16;
+constexpr ErrorCode ERR_WRITING_FILE = 17;
+constexpr ErrorCode ERR_NO_IMAGE = 18;
+constexpr ErrorCode ERR_PRINTER_NOT_READY = 19;
+constexpr ErrorCode ERR_SEEKING_IMAGE = 20;
+constexpr ErrorCode ERR_IMAGE_TOO_WIDE = 21;
+constexpr ErrorCode ERR_MOUSE_REQUIRED = 22;
+constexpr ErrorCode ERR_NO_FILES = 23;
+constexpr ErrorCode ERR_DISK_SPACE = 25;
+
+// Fatal errors (fatal_error).
+constexpr ErrorCode FATAL_NO_VGA = 1;
+constexpr ErrorCode FATAL_NO_MEMORY = 4;
+constexpr ErrorCode FATAL_XMS_WRITE = 7;
+constexpr ErrorCode FATAL_XMS_READ = 8;
+constexpr ErrorCode FATAL_NO_XMS = 9;
+constexpr ErrorCode FATAL_XMS_SHORT = 10;
+constexpr ErrorCode FATAL_FILE_NOT_FOUND = 16;
+
+// StatusMessage kinds for show_status.
+constexpr int STATUS_LOADING = 1;
+constexpr int STATUS_WORKING = 2;
+constexpr int STATUS_PRINTING = 3;
+constexpr int STATUS_SAVING = 4;
+constexpr int STATUS_BLANK = 5;
+
+constexpr int PROGRESS_SHIFT = 3;  // callers pass total >> PROGRESS_SHIFT as step
+
+constexpr int MESSAGE_BUFFER_SIZE = 80;
+extern char message_buffer[MESSAGE_BUFFER_SIZE];
+
+// The text of a code, or nullptr when the code has none ("%s" left in).
+const char* error_text(ErrorCode code);
+const char* fatal_text(ErrorCode code);
+const char* status_text(int kind);
+
+// Shows the message on message line 3, "Press any key to continue" on line 4,
+// waits for a key or button, clears the message area. name: only for 23.
+void report_error(ErrorCode code, const char* name = nullptr);
+// Text screen (switched to once), one line, sets fatal_error_seen.
+// name: only for 16.
+void fatal_error(ErrorCode code, const char* name = nullptr);
+void show_status(int kind);
+// Writes "%3d%" at line 4 column 15 on the calls whose done is a multiple of
+// the highest set bit of step (bits 11..0). See messages.cpp for the rest.
+void show_progress(uint16_t done, uint16_t total, uint16_t step);
+// The interval show_progress uses for a step (exposed for tests).
+uint16_t progress_interval(uint16_t step);

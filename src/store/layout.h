@@ -1,0 +1,33 @@
+// The store's shape: row stride, capacity, where the image lies, preview
+// halves, scroll limits and the selection edges.
+#pragma once
+
+#include <cstdint>
+
+struct StoreLayout {
+    uint16_t row_stride = 592;
+    uint16_t store_rows = 0;
+    uint16_t top_row = 2;
+    uint8_t margin_rows = 2;
+    int16_t max_image_depth = 0;
+    uint16_t result_offset = 0;
+    uint16_t usable_rows = 0;
+    uint16_t image_width = 0;
+    uint16_t image_depth = 0;
+    uint8_t image_present = 0;
+    uint8_t preview_mode = 0;
+    uint16_t scroll_limit_x = 0;
+    uint16_t scroll_limit_y = 2;
+    int select_right = 615;
+    int select_bottom = 451;
+    // The scroll position: first image column and first store row shown.
+    uint16_t scroll_x = 0;
+    uint16_t scroll_y = 2;
+};
+extern StoreLayout store_layout;
+
+void compute_capacity();
+void apply_layout();
+void update_scroll_limits();
+void preview_mode_command();
+void prepare_result_half();

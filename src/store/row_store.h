@@ -1,0 +1,33 @@
+// The one extended-memory block that holds the image row by row, and the
+// small row functions over it.
+#pragma once
+
+#include <cstdint>
+
+struct RowStore {
+    uint16_t store_handle = 0xFFFF;
+    uint16_t extended_kb = 0;
+};
+extern RowStore row_store;
+
+constexpr uint32_t PROBE_LIMIT_KB = 32767;
+
+// Driver layer.
+uint16_t store_detect_driver();  // version, or 0xFFFF without a driver
+uint16_t store_allocate(uint32_t kb);
+bool store_free(uint16_t handle);
+
+// Detect, probe and allocate (start-up).
+void open_row_store();
+// Failures are fatal (7 / 8); both end at the checkpoint when
+// fatal_error_seen is set.
+void store_write_row(const uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column);
+void store_read_row(uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column);
+
+void clear_rows_from(uint16_t first);
+void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count);
+void copy_rows(uint8_t* buffer, uint16_t first, uint16_t offset, uint16_t count);
+
+enum CombineMode : int { COMBINE_COPY = 1, COMBINE_AND = 2, COMBINE_XOR = 3, COMBINE_OR = 4 };
+void combine_bytes(const uint8_t* source, uint8_t* destination, uint16_t source_offset,
+                   uint16_t destination_offset, uint16_t count, int operation);

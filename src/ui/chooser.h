@@ -1,0 +1,16 @@
+// The file chooser (pick a listed file) and the file-name prompt.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAX_LISTED_FILES = 200;
+extern char file_names[MAX_LISTED_FILES][13];
+extern char* file_name_table[MAX_LISTED_FILES];
+extern uint8_t prompt_result;  // 255 accepted, 0 cancelled
+
+// Index into file_name_table, or -1.
+int choose_file(const char* pattern);
+// The typed base name with the extension appended.
+const char* ask_file_name(int max_length, const char* extension);
+int read_name_key();
+constexpr int NAME_KEY_DELETE = 0x100;  // what read_name_key returns for Left

@@ -1,0 +1,24 @@
+// Text at text positions, the Yes/No question, the value slider and the
+// number formats.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MESSAGE_LINE_3 = 3;
+constexpr int MESSAGE_LINE_4 = 4;
+constexpr int MESSAGE_COLUMN = 5;
+
+// 1 decimal, 2 hexadecimal, 3 bit digits, 4 percent of 16, 6 "[%3d]", 7 "[%3X]".
+extern uint8_t number_format;
+
+void show_text(int row, int column, int colour, const char* text);
+void show_message(int row, int column, const char* text);
+void show_message_buffer(int row, int column);
+void show_upper_message();
+void show_lower_message();
+
+bool confirm();
+void set_number_format();
+void format_number(int value);
+void show_slider_values(int minimum, int maximum, int value);
+int16_t ask_value(int16_t value, int16_t minimum, int16_t maximum);

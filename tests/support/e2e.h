@@ -1,0 +1,116 @@
+// Runs the real program headless in a scratch folder with an input script,
+// and reads back its screenshots, files, standard error and exit code.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+inline const char* DEFAULT_FILES[] = {"DEFAULT.MAP", "DEFAULT.AVG", "DEFAULT.THR", "DITHER.PRT",
+                                      "DEFAULT.FIL"};
+
+// A fresh folder below the test's working directory, holding copies of the
+// five default files unless asked otherwise.
+struct Folder {
+    fs::path path;
+    explicit Folder(bool with_defaults = true) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string("e2e_") + (info ? info->test_suite_name() : "x") + "_" +
+                           (info ? info->name() : "y");
+        for (char& c : name)
+            if (!isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
+        path = fs::absolute(fs::path("e2e_runs") / name);
+        fs::remove_all(path);
+        fs::create_directories(path);
+        if (with_defaults)
+            for (const char* f : DEFAULT_FILES)
+                fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, path / f);
+    }
+    fs::path operator/(const std::string& name) const { return path / name; }
+    void write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(path / name, std::ios::binary) << bytes;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    bool exists(const std::string& name) const { return fs::exists(path / name); }
+};
+
+struct Result {
+    int exit_code = -1;
+    std::string stderr_text;
+};
+
+// Runs quillora --headless --script script.txt [extra] in the folder.
+inline Result run(const Folder& folder, const std::string& script,
+                  const std::vector<std::string>& extra = {}) {
+    folder.write("script.txt", script);
+    std::string command = "cd '" + folder.path.string() + "' && '" QUILLORA_BINARY
+                          "' --headless --script script.txt";
+    for (const auto& a : extra) command += " '" + a + "'";
+    command += " 2>stderr.txt </dev/null";
+    int status = std::system(command.c_str());
+    Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.stderr_text = folder.read("stderr.txt");
+    return r;
+}
+
+// A palette-indexed screenshot: 640 x 480 indices and the 16-entry palette.
+struct Shot {
+    int width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+    std::vector<png_color> palette;
+    int at(int x, int y) const { return pixels[size_t(y) * width + x]; }
+};
+
+inline bool read_shot(const fs::path& path, Shot& shot) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_read_info(png, info);
+    shot.width = png_get_image_width(png, info);
+    shot.height = png_get_image_height(png, info);
+    int depth = png_get_bit_depth(png, info);
+    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) longjmp(png_jmpbuf(png), 1);
+    if (depth < 8) png_set_packing(png);
+    png_colorp pal = nullptr;
+    int n = 0;
+    png_get_PLTE(png, info, &pal, &n);
+    shot.palette.assign(pal, pal + n);
+    shot.pixels.resize(size_t(shot.width) * shot.height);
+    std::vector<png_bytep> rows(shot.height);
+    for (int y = 0; y < shot.height; ++y) rows[y] = shot.pixels.data() + size_t(y) * shot.width;
+    png_read_image(png, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    return true;
+}
+
+// The script that gets past the title screen to the main menu.
+inline const char* PAST_TITLE = "key Enter\n";
+
+}  // namespace e2e
