@@ -31,6 +31,7 @@ struct Options {
     bool no_xms = false;
     uint32_t memory_kb = DEFAULT_MEMORY_KB;
     std::string printer_path = "LPT1.PRN";
+    bool disk_full = false;  // testing aid: the free-space query reports 0
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
@@ -43,6 +44,9 @@ int parse_options(int argc, char** argv, Options& options);
 // display for the window, an unreadable script); a malformed script line is
 // reported with its line number and init returns false: the caller exits 2.
 bool init(const Options& options);
+// The exit code to end with after init() returned false: 2 for a malformed
+// or unreadable script, 1 otherwise (no window could be opened).
+int init_error_code();
 
 // Writes the end-of-run screenshot when one was asked for, closes the window.
 void shutdown();
@@ -165,5 +169,7 @@ namespace platform {
 bool add_script_text(const std::string& text, std::string& error);
 // Input polls made so far (key polls and mouse reads).
 uint64_t poll_count();
+// Makes free_clusters() report a full disk (as --disk-full does).
+void set_simulated_disk_full(bool full);
 
 }  // namespace platform

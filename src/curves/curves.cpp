@@ -1,0 +1,334 @@
+// The four curves, the user filter, their text files and the commands that
+// load and save them, and the 3 x 3 coefficient panel.
+#include "curves/curves.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/messages.h"
+#include "ui/chooser.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+Curve remap_curve = {};
+Curve avg_curve = {};
+Curve thr_curve = {};
+Curve print_curve = {};
+UserFilter user_filter = {};
+
+char remap_curve_name[13] = "DEFAULT.MAP ";
+char avg_curve_name[13] = "DEFAULT.AVG ";
+char thr_curve_name[13] = "DEFAULT.THR ";
+char print_curve_name[13] = "DITHER.PRT  ";
+char user_filter_name[13] = "DEFAULT.FIL ";
+char chosen_file_name[13] = "            ";
+uint8_t loading_defaults = 0;
+
+namespace {
+
+constexpr int FILTER_MIN = -99;
+constexpr int FILTER_MAX = 99;
+// Digits beyond this no longer change a clamped decimal value.
+constexpr long long DECIMAL_CEILING = 1000000;
+
+// The curve chosen by an item of the curve menu, with its file pattern.
+struct CurveChoice {
+    uint8_t* curve;
+    char* name;
+    const char* pattern;
+    const char* extension;
+};
+
+const CurveChoice CURVE_CHOICES[4] = {
+    {remap_curve, remap_curve_name, "*.MAP", ".MAP"},
+    {avg_curve, avg_curve_name, "*.AVG", ".AVG"},
+    {thr_curve, thr_curve_name, "*.THR", ".THR"},
+    {print_curve, print_curve_name, "*.PRT", ".PRT"},
+};
+
+const CurveChoice* curve_choice(int item) {
+    return item >= 1 && item <= 4 ? &CURVE_CHOICES[item - 1] : nullptr;
+}
+
+void copy_name(char* field, const char* name) {
+    std::snprintf(field, 13, "%s", name);
+}
+
+// Name fields may be padded with blanks; the file name is the text before them.
+std::string file_name_of(const char* field) {
+    std::string name(field);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+// Opens a file for reading; reports a missing file as the start-up fatal
+// error (with the field as given) or as the ordinary reading error.
+FILE* open_for_reading(const char* name) {
+    FILE* file = std::fopen(file_name_of(name).c_str(), "rb");
+    if (!file) {
+        if (loading_defaults)
+            fatal_error(FATAL_FILE_NOT_FOUND, name);
+        else
+            report_error(ERR_READING_FILE);
+    }
+    return file;
+}
+
+// A number reader with the habits of the C library's scanf conversions:
+// leading white space skipped, an optional sign, digits up to the first
+// character that is not one. A failed conversion consumes nothing that
+// matters: after it, every later conversion fails too.
+struct NumberReader {
+    FILE* file;
+    bool stopped = false;
+
+    int next() { return std::getc(file); }
+    void back(int c) {
+        if (c != EOF) std::ungetc(c, file);
+    }
+
+    int skip_space() {
+        int c;
+        do c = next();
+        while (c != EOF && std::isspace(c));
+        return c;
+    }
+
+    // Reads an optional sign; returns the first character after it.
+    int sign(int c, bool& negative) {
+        negative = false;
+        if (c == '+' || c == '-') {
+            negative = c == '-';
+            c = next();
+        }
+        return c;
+    }
+
+    static int hex_value(int c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+
+    // A hexadecimal number, of which only the low 8 bits are kept (the higher
+    // digits cannot change them). An "0x" prefix is accepted as scanf does.
+    bool hex(uint8_t& value) {
+        if (stopped) return false;
+        bool negative;
+        int c = sign(skip_space(), negative);
+        if (hex_value(c) < 0) return stop(c);
+        unsigned low = 0;
+        if (c == '0') {
+            int x = next();
+            if (x == 'x' || x == 'X') {
+                int d = next();
+                if (hex_value(d) < 0) {
+                    // "0x" without digits: the number is the 0.
+                    back(d);
+                    value = 0;
+                    return true;
+                }
+                c = d;
+            } else {
+                back(x);
+            }
+        }
+        for (int d; (d = hex_value(c)) >= 0; c = next()) low = ((low << 4) | unsigned(d)) & 0xFFu;
+        back(c);
+        value = uint8_t(negative ? (0x100u - low) & 0xFFu : low);
+        return true;
+    }
+
+    // A decimal number, clamped to the filter's range. Huge numbers saturate
+    // rather than wrap, so their sign survives.
+    bool decimal(int16_t& value) {
+        if (stopped) return false;
+        bool negative;
+        int c = sign(skip_space(), negative);
+        if (!std::isdigit(c)) return stop(c);
+        long long magnitude = 0;
+        for (; c != EOF && std::isdigit(c); c = next())
+            if (magnitude < DECIMAL_CEILING) magnitude = magnitude * 10 + (c - '0');
+        back(c);
+        long long v = negative ? -magnitude : magnitude;
+        value = int16_t(v < FILTER_MIN ? FILTER_MIN : v > FILTER_MAX ? FILTER_MAX : v);
+        return true;
+    }
+
+    bool stop(int c) {
+        back(c);
+        stopped = true;
+        return false;
+    }
+};
+
+// Writes the curve text to a new file beside the target and renames it over
+// the target only when all of it was written and closed, so a failed save
+// leaves an existing file as it was.
+bool write_replacing(const std::string& target, const std::string& text) {
+    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
+    std::string folder = ".";
+    size_t slash = target.rfind('/');
+    if (slash != std::string::npos) folder = target.substr(0, slash);
+    std::string temp = folder + "/.quillora-XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) return false;
+    // The new file takes the permissions of the one it replaces, or the
+    // usual ones for a new file (mkstemp makes it private).
+    struct stat old_file;
+    if (stat(target.c_str(), &old_file) == 0) {
+        fchmod(fd, old_file.st_mode & 07777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = !std::ferror(file) && ok;
+    // On the disk before it replaces the old file.
+    ok = ok && fsync(fd) == 0;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace
+
+uint16_t read_curve_file(const char* name, uint8_t* curve, int count) {
+    FILE* file = open_for_reading(name);
+    if (!file) return ERR_READING_FILE;
+    NumberReader reader{file};
+    // A file without any number gives entries of 0.
+    uint8_t last = 0;
+    for (int i = 0; i < count; ++i) {
+        uint8_t value;
+        if (reader.hex(value)) last = value;
+        // A failed read stores nothing: the entries before it keep what was read.
+        if (std::ferror(file)) {
+            std::fclose(file);
+            return ERR_READING_FILE;
+        }
+        curve[i] = last;
+    }
+    std::fclose(file);
+    return 0;
+}
+
+uint16_t write_curve_file(const uint8_t* curve, int count, const char* name) {
+    if (platform::free_clusters() == 0) {
+        report_error(ERR_DISK_SPACE);
+        return 1;
+    }
+    std::string text;
+    text.reserve(size_t(count) * 3 + size_t(count / 16) * 2);
+    static const char HEX[] = "0123456789ABCDEF";
+    for (int i = 0; i < count; ++i) {
+        text += HEX[curve[i] >> 4];
+        text += HEX[curve[i] & 15];
+        text += ' ';
+        if ((i + 1) % 16 == 0) text += "\r\n";
+    }
+    show_status(STATUS_SAVING);
+    return write_replacing(file_name_of(name), text) ? 0 : 1;
+}
+
+uint16_t read_filter_file(int16_t* filter, int count, const char* name) {
+    FILE* file = open_for_reading(name);
+    if (!file) return ERR_READING_FILE;
+    NumberReader reader{file};
+    // A file without any number gives coefficients of 0.
+    int16_t last = 0;
+    for (int i = 0; i < count; ++i) {
+        int16_t value;
+        if (reader.decimal(value)) last = value;
+        if (std::ferror(file)) {
+            std::fclose(file);
+            show_status(STATUS_BLANK);
+            return ERR_READING_FILE;
+        }
+        filter[i] = last;
+    }
+    std::fclose(file);
+    return 0;
+}
+
+void load_curve_command() {
+    uint16_t result = 0;
+    const CurveChoice* choice = curve_choice(menu_choice(ML_CURVES));
+    if (choice) {
+        int index = choose_file(choice->pattern);
+        if (index >= 0) {
+            copy_name(chosen_file_name, file_name_table[index]);
+            show_status(STATUS_LOADING);
+            result = read_curve_file(chosen_file_name, choice->curve, 256);
+            if (result == 0) copy_name(choice->name, chosen_file_name);
+        }
+    }
+    show_status(STATUS_BLANK);
+    if (result) report_error(ERR_READING_FILE);
+}
+
+void load_user_filter_command() {
+    int index = choose_file("*.FIL");
+    if (index < 0) return;
+    copy_name(chosen_file_name, file_name_table[index]);
+    if (read_filter_file(user_filter.values, 9, chosen_file_name) == 0)
+        copy_name(user_filter_name, chosen_file_name);
+    scroll_keys_enabled = 0;
+    save_panel_area();
+    show_matrix(user_filter.values, 3, "%3d");
+    show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Press any key to continue");
+    wait_key_or_button();
+    hide_cursor();
+    restore_panel_area();
+    clear_message_area();
+    scroll_keys_enabled = 1;
+}
+
+void save_curve_command() {
+    uint16_t result = 0;
+    clear_message_area();
+    const CurveChoice* choice = curve_choice(menu_choice(ML_CURVES));
+    if (choice) {
+        const char* typed = ask_file_name(8, choice->extension);
+        if (prompt_result == 255 && typed) {
+            char name[14];
+            std::snprintf(name, sizeof name, "%s", typed);
+            result = write_curve_file(choice->curve, 256, name);
+        }
+    }
+    show_status(STATUS_BLANK);
+    if (result) report_error(ERR_WRITING_FILE);
+}
+
+void show_matrix(const int16_t* values, int size, const char* format) {
+    int row = view.view_top / 16 + 2;
+    int column = view.view_left / 8 + 3;
+    int x0 = (column - 2) * 8;
+    int y0 = (row - 1) * 16;
+    frame_box(x0, y0, x0 + 103, y0 + 47, 1, background_color);
+    char cell[16];
+    for (int i = 0; i < size; ++i)
+        for (int j = 0; j < size; ++j) {
+            std::snprintf(cell, sizeof cell, format, int(values[i * size + j]));
+            show_text(row + i, column + 4 * j, foreground_color, cell);
+        }
+}

@@ -1,0 +1,210 @@
+// Reading 8-bit PCX images into the row store. Each palette index becomes one
+// ink density (255 - its gray level) through gray_map, so any 256-colour
+// image loads as a gray image.
+#include "pcx/pcx_reader.h"
+
+#include <cstring>
+
+#include "curves/curves.h"
+#include "shell/messages.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/chooser.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+uint8_t pcx_header[128];
+uint8_t pcx_palette[768];
+uint8_t gray_map[256];
+char image_file_name[13] = "            ";
+
+namespace {
+
+constexpr long PALETTE_TAIL = 769;  // marker byte and 256 RGB triples
+constexpr int READ_BUFFER_SIZE = 64 * 1024;
+
+uint16_t header_word(int offset) {
+    return static_cast<uint16_t>(pcx_header[offset] | (pcx_header[offset + 1] << 8));
+}
+
+// Closes the file and passes the code on, so that every early return of
+// pcx_read closes what it opened.
+uint16_t close_with(std::FILE* file, uint16_t code) {
+    std::fclose(file);
+    return code;
+}
+
+// Checks the header and reads the palette. Touches nothing but pcx_header and
+// pcx_palette, so a failure here leaves the image as it was.
+uint16_t read_header_and_palette(std::FILE* file) {
+    if (std::fread(pcx_header, 1, sizeof pcx_header, file) != sizeof pcx_header)
+        return ERR_READING_FILE;
+    if (pcx_header[0] != 10 || pcx_header[1] != 5) return ERR_NOT_PCX;
+    if (std::fseek(file, -PALETTE_TAIL, SEEK_END) != 0) return ERR_SEEKING_PALETTE;
+    if (std::getc(file) != 12) return ERR_NOT_GRAY_PCX;
+    if (std::fread(pcx_palette, 1, sizeof pcx_palette, file) != sizeof pcx_palette)
+        return ERR_READING_FILE;
+    return 0;
+}
+
+// An empty store takes the shape of the new image: the stride is its width
+// made even, at least the window's width.
+void lay_out_empty_store(uint16_t width) {
+    store_layout.image_width = width;
+    uint16_t stride = static_cast<uint16_t>((width + 1) & ~1);
+    if (stride < view.view_width_full) stride = static_cast<uint16_t>(view.view_width_full);
+    store_layout.row_stride = stride;
+    compute_capacity();
+    clear_rows_from(0);
+}
+
+}  // namespace
+
+void build_gray_map() {
+    for (int k = 0; k < 256; ++k) {
+        const int r = pcx_palette[3 * k], g = pcx_palette[3 * k + 1], b = pcx_palette[3 * k + 2];
+        int gray;
+        if (r == g && g == b) {
+            gray = (r + g + b) / 3;
+        } else {
+            // Each product is rounded to single precision, the sum is not:
+            // (0, 1, 131) must give 14, where a single-precision sum gives 15.
+            const double sum = static_cast<double>(static_cast<float>(0.3 * r)) +
+                               static_cast<double>(static_cast<float>(0.59 * g)) +
+                               static_cast<double>(static_cast<float>(0.11 * b));
+            gray = static_cast<int>(sum);
+            if (gray > 255) gray = 255;
+        }
+        gray_map[k] = static_cast<uint8_t>(255 - gray);
+    }
+}
+
+void apply_gray_map(uint8_t* buffer, uint16_t count) {
+    for (uint16_t i = 0; i < count; ++i) buffer[i] = gray_map[buffer[i]];
+}
+
+bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+    // The position is counted wider than 16 bits so that a run near the end
+    // of a 65535-byte line cannot wrap it back to the start of the row.
+    uint32_t i = 0;
+    do {
+        int c = getc_unlocked(file);
+        if (c == EOF) return false;
+        if ((c & 0xC0) == 0xC0) {
+            const uint32_t n = static_cast<uint32_t>(c & 0x3F);
+            const int v = getc_unlocked(file);
+            if (v == EOF) return false;
+            if (i < width) {
+                const uint32_t room = width - i;
+                std::memset(buffer + i, v, n < room ? n : room);
+            }
+            i += n;
+        } else {
+            if (i < width) buffer[i] = static_cast<uint8_t>(c);
+            ++i;
+        }
+    } while (i < bytes_per_line);
+    return true;
+}
+
+uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
+    // A file that cannot be opened is a read error like any other; the
+    // command reports it and changes nothing.
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) return ERR_READING_FILE;
+    std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER_SIZE);
+
+    if (uint16_t code = read_header_and_palette(file)) return close_with(file, code);
+
+    const uint16_t width = static_cast<uint16_t>(header_word(8) - header_word(4) + 1);
+    const uint16_t depth = static_cast<uint16_t>(header_word(10) - header_word(6) + 1);
+    const uint16_t bytes_per_line = header_word(66);
+    if (width > MAX_WIDTH) return close_with(file, ERR_IMAGE_TOO_WIDE);
+    if (std::fseek(file, 128, SEEK_SET) != 0) return close_with(file, ERR_SEEKING_IMAGE);
+
+    StoreLayout& s = store_layout;
+    if (mode == LOAD_NEW) {
+        s.image_depth = 0;
+        s.scroll_x = 0;
+        s.scroll_y = s.top_row;
+        s.image_present = 0;
+    }
+    if (!s.image_present) {
+        // Appending to an empty store starts the image afresh: the store is
+        // about to be cleared, so no earlier rows may be counted above it.
+        s.image_depth = 0;
+        first_row = 0;
+        lay_out_empty_store(width);
+    }
+    build_gray_map();
+    zero_bytes(buffer, 0, s.row_stride);
+
+    for (uint16_t i = 0; i < depth; ++i) {
+        if (static_cast<int>(s.image_depth) >= static_cast<int>(s.max_image_depth))
+            return close_with(file, ERR_MEMORY_FOR_IMAGE);
+        show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        if (!decode_pcx_row(file, buffer, width, bytes_per_line) || std::ferror(file))
+            return close_with(file, ERR_READING_FILE);
+        apply_gray_map(buffer, width);
+        store_write_row(buffer, s.row_stride,
+                        static_cast<uint16_t>(first_row + i + s.top_row), 0);
+        ++s.image_depth;
+    }
+    std::fclose(file);
+    clear_message_area();
+
+    // Only the first row_stride columns of a wider appended image are
+    // stored; the image is as wide as what is stored.
+    if (mode == LOAD_APPEND && width > s.image_width)
+        s.image_width = width <= s.row_stride ? width : s.row_stride;
+    return 0;
+}
+
+void load_image_command() {
+    const int mode = menu_choice(ML_LOAD_IMAGE);
+    if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
+
+    const int chosen = choose_file("*.PCX");
+    clear_message_area();
+    if (chosen < 0) return show_status(STATUS_BLANK);
+
+    if (mode == LOAD_NEW && store_layout.image_present) {
+        show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Ok to Overwrite Current Image?");
+        if (!confirm()) {
+            clear_message_area();
+            return show_status(STATUS_BLANK);
+        }
+    }
+
+    std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
+    clear_message_area();
+    show_status(STATUS_LOADING);
+    const uint16_t rows_before = store_layout.store_rows;
+    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    const uint16_t result = pcx_read(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+    show_status(STATUS_BLANK);
+    if (result != 0) report_error(result);
+    show_status(STATUS_WORKING);
+
+    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
+        std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
+        apply_layout();
+        clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+    } else if (store_layout.preview_mode && store_layout.store_rows != rows_before) {
+        // A read that failed after the store took a new shape leaves the
+        // preview halves laid out for the old capacity; copying the source
+        // half by them would run past the end of the store. Lay them out
+        // again, keeping the partly read image hidden as before.
+        const uint8_t present = store_layout.image_present;
+        apply_layout();
+        store_layout.image_present = present;
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+    }
+    if (store_layout.preview_mode) prepare_result_half();
+    show_status(STATUS_BLANK);
+}

@@ -1,0 +1,214 @@
+// Writing the image or an area of it as a PCX file (version 5, 8 bits, one
+// plane, run-length encoded, gray-ramp palette), and the File > Load and
+// File > Save menus.
+#include "pcx/pcx_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "curves/curves.h"
+#include "ops/area.h"
+#include "pcx/pcx_reader.h"
+#include "platform/platform.h"
+#include "shell/messages.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/chooser.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+namespace {
+
+constexpr int WRITE_BUFFER_SIZE = 64 * 1024;
+
+void put_word(int offset, uint16_t value) {
+    pcx_header[offset] = static_cast<uint8_t>(value);
+    pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The file is written under a temporary name in the target's folder and
+// renamed over the target only once it is complete, so that a failed save
+// never truncates or half-writes an existing file.
+struct TempFile {
+    std::string path;
+    std::FILE* file = nullptr;
+};
+
+std::string folder_of(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string(".") : name.substr(0, slash);
+}
+
+// Whether a plain create of the name would succeed on an existing file, and
+// the mode the finished file gets: that of the file it replaces, or what a
+// plain create would give. A read-only file or a directory is not replaced.
+bool target_allowed(const char* name, mode_t& mode) {
+    struct stat st;
+    if (::stat(name, &st) == 0) {
+        if (S_ISDIR(st.st_mode) || ::access(name, W_OK) != 0) return false;
+        mode = st.st_mode & 07777;
+        return true;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+    return true;
+}
+
+bool open_temp(const char* name, TempFile& temp) {
+    mode_t mode;
+    if (!target_allowed(name, mode)) return false;
+    temp.path = folder_of(name) + "/.quillora-save-XXXXXX";
+    const int fd = ::mkstemp(temp.path.data());
+    if (fd < 0) return false;
+    ::fchmod(fd, mode);
+    temp.file = ::fdopen(fd, "wb");
+    if (!temp.file) {
+        ::close(fd);
+        ::unlink(temp.path.c_str());
+        return false;
+    }
+    std::setvbuf(temp.file, nullptr, _IOFBF, WRITE_BUFFER_SIZE);
+    return true;
+}
+
+uint16_t abandon(TempFile& temp) {
+    if (temp.file) std::fclose(temp.file);
+    ::unlink(temp.path.c_str());
+    show_status(STATUS_BLANK);
+    return ERR_WRITING_FILE;
+}
+
+}  // namespace
+
+size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out) {
+    uint8_t* o = out;
+    uint32_t p = 0;
+    while (p < count) {
+        const uint8_t v = buffer[p];
+        uint32_t limit = count - p;
+        if (limit > 63) limit = 63;
+        uint32_t n = 1;
+        while (n < limit && buffer[p + n] == v) ++n;
+        if (n >= 2) {
+            *o++ = static_cast<uint8_t>(0xC0 | n);
+            *o++ = v;
+        } else {
+            if (v >= 0xC0) *o++ = 0xC1;
+            *o++ = v;
+        }
+        p += n;
+    }
+    return static_cast<size_t>(o - out);
+}
+
+void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count) {
+    static uint8_t encoded[2 * 65535];
+    const size_t length = encode_pcx_row_to(buffer, count, encoded);
+    std::fwrite(encoded, 1, length, file);
+}
+
+size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
+    std::memset(pcx_header, 0, sizeof pcx_header);
+    pcx_header[0] = 10;  // manufacturer
+    pcx_header[1] = 5;   // version
+    pcx_header[2] = 1;   // run-length encoding
+    pcx_header[3] = 8;   // bits per pixel
+    put_word(8, static_cast<uint16_t>(width - 1));
+    put_word(10, static_cast<uint16_t>(depth - 1));
+    // The resolution words hold the screen's size in pixels.
+    put_word(12, static_cast<uint16_t>(shell.screen_max_x + 1));
+    put_word(14, static_cast<uint16_t>(shell.screen_max_y + 1));
+    pcx_header[65] = 1;  // planes
+    put_word(66, width);  // bytes per line: rows carry no padding byte
+    put_word(68, 1);      // palette information
+    return std::fwrite(pcx_header, 1, sizeof pcx_header, file);
+}
+
+size_t write_pcx_palette(std::FILE* file) {
+    if (std::fputc(12, file) == EOF) return 0;
+    return std::fwrite(buffers.pcx_gray_palette, 1, sizeof buffers.pcx_gray_palette, file);
+}
+
+uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
+                   uint16_t depth) {
+    if (platform::free_clusters() == 0) {
+        report_error(ERR_DISK_SPACE);
+        return 1;
+    }
+    const StoreLayout& s = store_layout;
+    // The stored row is read whole into row_buffer_a; columns past it do
+    // not exist.
+    if (static_cast<uint32_t>(first_column) + width > s.row_stride) {
+        show_status(STATUS_BLANK);
+        return ERR_WRITING_FILE;
+    }
+
+    TempFile temp;
+    if (!open_temp(name, temp)) {
+        show_status(STATUS_BLANK);
+        return ERR_WRITING_FILE;
+    }
+    show_status(STATUS_SAVING);
+    if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(temp);
+
+    uint8_t* stored = buffers.row_buffer_a;
+    uint8_t* gray = buffers.row_buffer_b;
+    const uint32_t end = static_cast<uint32_t>(first_row) + depth;
+    for (uint32_t r = first_row; r < end; ++r) {
+        show_progress(static_cast<uint16_t>(r - first_row), depth,
+                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        store_read_row(stored, s.row_stride, static_cast<uint16_t>(r), 0);
+        const uint8_t* from = stored + first_column;
+        for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
+        encode_pcx_row(gray, temp.file, width);
+        if (std::ferror(temp.file)) return abandon(temp);
+    }
+    if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
+
+    const bool closed = std::fclose(temp.file) == 0;
+    temp.file = nullptr;
+    if (!closed || std::rename(temp.path.c_str(), name) != 0) return abandon(temp);
+    show_status(STATUS_BLANK);
+    return 0;
+}
+
+void save_image_command() {
+    choose_work_area();
+    if (area_cancelled) return;
+    const char* typed = ask_file_name(8, ".PCX");
+    if (prompt_result != 255) return;
+    char name[14];
+    std::snprintf(name, sizeof name, "%s", typed);
+    const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
+                                      work_area.area_y, work_area.area_depth);
+    if (result != 0) report_error(ERR_WRITING_FILE);
+}
+
+void load_menu() {
+    switch (menu_choice(ML_LOAD)) {
+        case 1: load_image_command(); break;
+        case 2: load_curve_command(); break;
+        case 3: load_user_filter_command(); break;
+        default: break;
+    }
+}
+
+void save_menu() {
+    switch (menu_choice(ML_SAVE)) {
+        case 1:
+            if (store_layout.image_present)
+                save_image_command();
+            else
+                report_error(ERR_NO_IMAGE);
+            break;
+        case 2: save_curve_command(); break;
+        default: break;
+    }
+}

@@ -1,0 +1,240 @@
+// Mouse and keyboard, and the delivery of scripted events to the program's
+// polls. Delivery is deterministic: events apply in script order, a key at a
+// key poll and a mouse event at a mouse read, one per poll; an event of the
+// other kind left waiting for 64 polls applies anyway; once the script is
+// used up, 1000 polls that bring nothing end a headless run (code 3).
+#include <algorithm>
+
+#include "platform/platform_state.h"
+
+namespace platform {
+
+using detail::EventKind;
+using detail::state;
+
+namespace detail {
+
+void clamp_pointer() {
+    int x = std::clamp(state.mouse_x, state.limit_x_min, state.limit_x_max);
+    int y = std::clamp(state.mouse_y, state.limit_y_min, state.limit_y_max);
+    if (x != state.mouse_x || y != state.mouse_y) {
+        state.mouse_x = x;
+        state.mouse_y = y;
+        if (state.cursor_visible) state.screen_changed = true;
+    }
+}
+
+void push_key(uint16_t code) {
+    if (state.keys.size() < size_t(KEY_BUFFER_SIZE)) state.keys.push_back(code);
+}
+
+}  // namespace detail
+
+namespace {
+
+enum class Poll { KEY, MOUSE };
+
+void apply_mouse_event(const detail::ScriptEvent& e) {
+    if (!state.mouse_driver) return;  // no driver: nothing to move
+    switch (e.kind) {
+        case EventKind::MOVE:
+            state.mouse_x = e.a;
+            state.mouse_y = e.b;
+            if (state.cursor_visible) state.screen_changed = true;
+            detail::clamp_pointer();
+            break;
+        case EventKind::PRESS: state.buttons |= e.a; break;
+        case EventKind::RELEASE: state.buttons &= ~e.a; break;
+        default: break;
+    }
+}
+
+void pop_event() {
+    state.script.pop_front();
+    state.starved = 0;
+}
+
+// The poll kind the program must come back to before the next event.
+detail::PollGate gate_of(Poll poll) { return poll == Poll::KEY ? detail::PollGate::KEY : detail::PollGate::MOUSE; }
+
+// Runs the script for one poll; true when an event reached this poll.
+//
+// After an event reaches the program by one kind of poll, the next item
+// waits until the program polls that kind again: it has then acted on the
+// event and come back to a loop. Without this, a loop that reads the mouse
+// right after taking a key would see the next click (or a screenshot would
+// be taken) before the key had done anything.
+bool advance_script(Poll poll) {
+    if (state.script.empty()) {
+        state.gate = detail::PollGate::NONE;
+        return false;
+    }
+    if (state.gate != detail::PollGate::NONE) {
+        if (state.gate == gate_of(poll) || ++state.starved >= detail::STARVED_POLLS) {
+            state.gate = detail::PollGate::NONE;
+            state.starved = 0;
+        } else {
+            return false;
+        }
+    }
+    while (!state.script.empty()) {
+        detail::ScriptEvent& e = state.script.front();
+        switch (e.kind) {
+            case EventKind::SHOT:
+                if (!write_screenshot(e.file))
+                    std::fprintf(stderr, "quillora: cannot write %s\n", e.file.c_str());
+                pop_event();
+                continue;
+            case EventKind::IDLE:
+                if (--e.a <= 0) pop_event();
+                return false;
+            case EventKind::KEY:
+                if (poll == Poll::KEY) {
+                    if (state.keys.size() >= size_t(detail::KEY_BUFFER_SIZE)) return false;
+                    detail::push_key(uint16_t(e.a));
+                    pop_event();
+                    state.gate = detail::PollGate::KEY;
+                    return true;
+                }
+                if (++state.starved >= detail::STARVED_POLLS) {
+                    detail::push_key(uint16_t(e.a));  // as if typed ahead
+                    pop_event();
+                }
+                return false;
+            default:  // mouse events
+                if (poll == Poll::MOUSE) {
+                    apply_mouse_event(e);
+                    pop_event();
+                    state.gate = detail::PollGate::MOUSE;
+                    return true;
+                }
+                if (++state.starved >= detail::STARVED_POLLS) {
+                    apply_mouse_event(e);
+                    pop_event();
+                }
+                return false;
+        }
+    }
+    return false;
+}
+
+// Counts a poll that brought nothing; ends a headless run whose input is
+// used up.
+void note_empty_poll() {
+    detail::printer_flush();
+    if (!state.script.empty() || state.window) return;
+    if (++state.empty_polls >= detail::EXHAUSTED_POLLS) throw ProgramExit{3};
+}
+
+void start_poll() {
+    ++state.polls;
+    if (state.close_requested) {
+        state.close_requested = false;
+        throw ProgramExit{0};
+    }
+    detail::window_pump();
+}
+
+}  // namespace
+
+bool mouse_reset() {
+    state.buttons = 0;
+    state.cursor_visible = false;
+    state.limit_x_min = state.limit_y_min = 0;
+    state.limit_x_max = SCREEN_WIDTH - 1;
+    state.limit_y_max = SCREEN_HEIGHT - 1;
+    if (!state.mouse_driver) return false;
+    state.mouse_x = SCREEN_WIDTH / 2;
+    state.mouse_y = SCREEN_HEIGHT / 2;
+    return true;
+}
+
+void mouse_show() {
+    if (!state.mouse_driver || state.cursor_visible) return;
+    state.cursor_visible = true;
+    state.screen_changed = true;
+}
+
+void mouse_hide() {
+    if (!state.cursor_visible) return;
+    state.cursor_visible = false;
+    state.screen_changed = true;
+}
+
+void mouse_read(int& buttons, int& x, int& y) {
+    start_poll();
+    bool news = advance_script(Poll::MOUSE);
+    if (!news && state.mouse_driver) news = detail::window_mouse_step();
+    if (!news) {
+        detail::window_present_if_due(true);
+        note_empty_poll();
+        detail::window_wait(4);
+        if (state.mouse_driver && detail::window_mouse_step()) news = true;
+    }
+    if (news) state.empty_polls = 0;
+    else detail::window_present_if_due(false);
+    buttons = state.mouse_driver ? state.buttons : 0;
+    x = state.mouse_x;
+    y = state.mouse_y;
+}
+
+void mouse_set_position(int x, int y) {
+    if (!state.mouse_driver) return;
+    state.mouse_x = x;
+    state.mouse_y = y;
+    if (state.cursor_visible) state.screen_changed = true;
+    detail::clamp_pointer();
+    detail::window_warp(state.mouse_x, state.mouse_y);
+}
+
+void mouse_set_limits_x(int minimum, int maximum) {
+    if (minimum > maximum) std::swap(minimum, maximum);
+    state.limit_x_min = std::clamp(minimum, 0, SCREEN_WIDTH - 1);
+    state.limit_x_max = std::clamp(maximum, 0, SCREEN_WIDTH - 1);
+    detail::clamp_pointer();
+}
+
+void mouse_set_limits_y(int minimum, int maximum) {
+    if (minimum > maximum) std::swap(minimum, maximum);
+    state.limit_y_min = std::clamp(minimum, 0, SCREEN_HEIGHT - 1);
+    state.limit_y_max = std::clamp(maximum, 0, SCREEN_HEIGHT - 1);
+    detail::clamp_pointer();
+}
+
+bool key_waiting() {
+    start_poll();
+    bool news = advance_script(Poll::KEY);
+    if (news || !state.keys.empty()) {
+        state.empty_polls = 0;
+        detail::window_present_if_due(false);
+        return true;
+    }
+    note_empty_poll();
+    detail::window_present_if_due(false);
+    detail::window_key_idle();
+    return !state.keys.empty();
+}
+
+uint16_t key_read() {
+    if (state.keys.empty()) return 0;
+    uint16_t code = state.keys.front();
+    state.keys.pop_front();
+    return code;
+}
+
+void flush_key_buffer() { state.keys.clear(); }
+
+bool add_script_text(const std::string& text, std::string& error) {
+    std::vector<detail::ScriptEvent> events;
+    int line = 0;
+    if (!detail::parse_script(text, events, error, line)) {
+        error = "line " + std::to_string(line) + ": " + error;
+        return false;
+    }
+    state.script.insert(state.script.end(), events.begin(), events.end());
+    return true;
+}
+
+uint64_t poll_count() { return state.polls; }
+
+}  // namespace platform

@@ -1,0 +1,82 @@
+// Opening and closing the platform: the backend, the script, the end of the
+// run.
+#include <fstream>
+#include <sstream>
+
+#include "platform/platform_state.h"
+
+namespace platform {
+
+namespace detail {
+State state;
+}  // namespace detail
+
+using detail::state;
+
+namespace {
+
+// Everything back to the state of a machine just switched on.
+void reset_state(const Options& options) {
+    detail::window_close();
+    detail::printer_close();
+    detail::xms_reset();
+    state.~State();
+    new (&state) detail::State();
+    state.options = options;
+    state.disk_full = options.disk_full;
+    state.mouse_driver = !options.no_mouse;
+}
+
+bool load_script(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "quillora: cannot read the script %s\n", path.c_str());
+        return false;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<detail::ScriptEvent> events;
+    std::string error;
+    int line = 0;
+    if (!detail::parse_script(text.str(), events, error, line)) {
+        std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, error.c_str());
+        return false;
+    }
+    state.script.assign(events.begin(), events.end());
+    return true;
+}
+
+}  // namespace
+
+bool init(const Options& options) {
+    reset_state(options);
+    if (!options.script_path.empty() && !load_script(options.script_path)) {
+        state.init_error = 2;
+        return false;
+    }
+    if (!options.headless) {
+        std::string error;
+        if (!detail::window_open(error)) {
+            std::fprintf(stderr, "quillora: cannot open a window: %s (try --headless)\n", error.c_str());
+            state.init_error = 1;
+            return false;
+        }
+        state.window = true;
+    }
+    state.surface = true;
+    return true;
+}
+
+int init_error_code() { return state.init_error; }
+
+void shutdown() {
+    if (!state.options.screenshot_path.empty() && !write_screenshot(state.options.screenshot_path))
+        std::fprintf(stderr, "quillora: cannot write %s\n", state.options.screenshot_path.c_str());
+    detail::printer_close();
+    detail::window_close();
+    state.window = false;
+}
+
+void exit_program(int code) { throw ProgramExit{code}; }
+
+}  // namespace platform

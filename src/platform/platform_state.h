@@ -1,0 +1,105 @@
+// State shared by the files of the platform layer (not for the rest of the
+// program: everything outside src/platform/ goes through platform.h).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform::detail {
+
+enum class EventKind { KEY, MOVE, PRESS, RELEASE, SHOT, IDLE };
+enum class PollGate { NONE, KEY, MOUSE };
+
+struct ScriptEvent {
+    EventKind kind;
+    int a = 0;  // key code, x, button bit or idle count
+    int b = 0;  // y
+    std::string file;
+};
+
+constexpr int KEY_BUFFER_SIZE = 16;
+constexpr int STARVED_POLLS = 64;
+constexpr int EXHAUSTED_POLLS = 1000;
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 30;
+
+struct XmsBlock {
+    uint32_t kb = 0;
+    uint8_t* memory = nullptr;  // backed on first use
+};
+
+struct State {
+    Options options;
+    bool window = false;  // the SDL backend is open
+    bool surface = false;
+
+    // screen
+    uint8_t screen[SCREEN_WIDTH * SCREEN_HEIGHT] = {};
+    uint8_t palette[COLOUR_COUNT][3] = {};
+    int origin_x = 0, origin_y = 0;
+    bool graphics = false;
+    bool screen_changed = true;  // the window must present again
+    std::vector<std::string> text_screen;
+
+    // mouse
+    bool mouse_driver = false;
+    bool cursor_visible = false;
+    int mouse_x = 0, mouse_y = 0, buttons = 0;
+    int limit_x_min = 0, limit_x_max = SCREEN_WIDTH - 1;
+    int limit_y_min = 0, limit_y_max = SCREEN_HEIGHT - 1;
+
+    // keyboard
+    std::deque<uint16_t> keys;
+
+    // script and polls
+    std::deque<ScriptEvent> script;
+    int starved = 0;            // polls of the other kind while script.front() waits
+    PollGate gate = PollGate::NONE;  // the poll kind the next event waits for
+    int empty_polls = 0;        // polls with nothing delivered since the script ran out
+    uint64_t polls = 0;
+    bool close_requested = false;
+    int init_error = 1;
+
+    // extended memory
+    std::map<uint16_t, XmsBlock> xms_blocks;
+    uint64_t xms_used_kb = 0;
+
+    // files and printer
+    bool disk_full = false;
+    FILE* printer = nullptr;
+    bool printer_failed = false;
+};
+
+extern State state;
+
+// script.cpp
+bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
+                  int& error_line);
+uint16_t key_for_char(unsigned char c);
+
+// xms.cpp / printer.cpp
+void xms_reset();
+void printer_close();
+void printer_flush();
+
+// window.cpp: the SDL backend (no-ops while no window is open)
+bool window_open(std::string& error);
+void window_close();
+void window_pump();                // takes pending window events
+bool window_mouse_step();          // applies one queued window mouse change
+void window_present_if_due(bool waiting);
+void window_wait(int milliseconds);
+void window_warp(int x, int y);
+void window_key_idle();             // an empty key poll
+
+// input.cpp
+void clamp_pointer();
+void push_key(uint16_t code);  // into the key buffer, dropped when full
+
+}  // namespace platform::detail

@@ -1,0 +1,50 @@
+// Screenshots: the screen array as an 8-bit palette-indexed PNG whose 16
+// entries are the current palette scaled to 8 bits, so a reader gets back
+// the palette index of every pixel. The mouse cursor is never in the array,
+// so it is never in a screenshot; in text mode the last graphics screen is
+// written.
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+
+#include "platform/platform_state.h"
+
+namespace platform {
+
+using detail::state;
+
+bool write_screenshot(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+        return false;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, SCREEN_WIDTH, SCREEN_HEIGHT, 8, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_color colours[COLOUR_COUNT];
+    for (int i = 0; i < COLOUR_COUNT; ++i) {
+        colours[i].red = png_byte((state.palette[i][0] * 255 + 31) / 63);
+        colours[i].green = png_byte((state.palette[i][1] * 255 + 31) / 63);
+        colours[i].blue = png_byte((state.palette[i][2] * 255 + 31) / 63);
+    }
+    png_set_PLTE(png, info, colours, COLOUR_COUNT);
+    png_write_info(png, info);
+    for (int y = 0; y < SCREEN_HEIGHT; ++y)
+        png_write_row(png, const_cast<png_bytep>(state.screen + y * SCREEN_WIDTH));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0;
+}
+
+}  // namespace platform

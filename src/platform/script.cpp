@@ -1,0 +1,214 @@
+// The input-script language (docs/scripting.md): one command per line,
+// turned into a list of events that input.cpp delivers to the program's
+// polls.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+
+#include "platform/platform_state.h"
+
+namespace platform::detail {
+
+namespace {
+
+struct NamedKey {
+    const char* name;
+    uint16_t code;
+};
+
+const NamedKey NAMED_KEYS[] = {
+    {"Esc", 0x011B},  {"Enter", 0x1C0D},    {"Up", 0x4800},    {"Down", 0x5000},
+    {"Left", 0x4B00}, {"Right", 0x4D00},    {"Home", 0x4700},  {"End", 0x4F00},
+    {"PgUp", 0x4900}, {"PgDn", 0x5100},     {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
+    {"Space", 0x3920}, {"Backspace", 0x0E08},
+};
+
+// BIOS scan codes of the US keyboard, by the character a key gives without
+// and with Shift.
+struct KeyRow {
+    uint8_t scan;
+    char plain, shifted;
+};
+
+const KeyRow KEY_ROWS[] = {
+    {0x02, '1', '!'}, {0x03, '2', '@'}, {0x04, '3', '#'}, {0x05, '4', '$'}, {0x06, '5', '%'},
+    {0x07, '6', '^'}, {0x08, '7', '&'}, {0x09, '8', '*'}, {0x0A, '9', '('}, {0x0B, '0', ')'},
+    {0x0C, '-', '_'}, {0x0D, '=', '+'}, {0x10, 'q', 'Q'}, {0x11, 'w', 'W'}, {0x12, 'e', 'E'},
+    {0x13, 'r', 'R'}, {0x14, 't', 'T'}, {0x15, 'y', 'Y'}, {0x16, 'u', 'U'}, {0x17, 'i', 'I'},
+    {0x18, 'o', 'O'}, {0x19, 'p', 'P'}, {0x1A, '[', '{'}, {0x1B, ']', '}'}, {0x1E, 'a', 'A'},
+    {0x1F, 's', 'S'}, {0x20, 'd', 'D'}, {0x21, 'f', 'F'}, {0x22, 'g', 'G'}, {0x23, 'h', 'H'},
+    {0x24, 'j', 'J'}, {0x25, 'k', 'K'}, {0x26, 'l', 'L'}, {0x27, ';', ':'}, {0x28, '\'', '"'},
+    {0x29, '`', '~'}, {0x2B, '\\', '|'}, {0x2C, 'z', 'Z'}, {0x2D, 'x', 'X'}, {0x2E, 'c', 'C'},
+    {0x2F, 'v', 'V'}, {0x30, 'b', 'B'}, {0x31, 'n', 'N'}, {0x32, 'm', 'M'}, {0x33, ',', '<'},
+    {0x34, '.', '>'}, {0x35, '/', '?'}, {0x39, ' ', ' '},
+};
+
+bool parse_int(const std::string& word, long minimum, long maximum, int& value) {
+    if (word.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long v = std::strtol(word.c_str(), &end, 10);
+    if (errno || *end || v < minimum || v > maximum) return false;
+    value = int(v);
+    return true;
+}
+
+bool parse_key_name(const std::string& name, uint16_t& code) {
+    for (const NamedKey& k : NAMED_KEYS)
+        if (strcasecmp(k.name, name.c_str()) == 0) {
+            code = k.code;
+            return true;
+        }
+    if (name.size() == 1) {
+        unsigned char c = static_cast<unsigned char>(name[0]);
+        if (!std::isalnum(c) && c != '_') return false;
+        code = key_for_char(c);
+        return true;
+    }
+    if (name.size() >= 3 && name.size() <= 6 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+        unsigned v = 0;
+        for (size_t i = 2; i < name.size(); ++i) {
+            if (!std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+            v = v * 16 + unsigned(std::isdigit(static_cast<unsigned char>(name[i]))
+                                      ? name[i] - '0'
+                                      : std::tolower(static_cast<unsigned char>(name[i])) - 'a' + 10);
+        }
+        // 0 means "no key" to the program; it cannot be typed.
+        if (v == 0) return false;
+        code = uint16_t(v);
+        return true;
+    }
+    return false;
+}
+
+bool parse_button(const std::string& word, int& bit) {
+    if (word == "left") bit = 1;
+    else if (word == "right") bit = 2;
+    else return false;
+    return true;
+}
+
+constexpr long COORD_LIMIT = 100000;
+constexpr long IDLE_LIMIT = 100000000;
+
+// One line; appends its events or returns false with a message.
+bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& error) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') return true;
+    line.erase(0, start);
+
+    // `type` takes the rest of the line literally (after one blank), '#' too.
+    if (line.compare(0, 5, "type ") == 0 || line.compare(0, 5, "type\t") == 0) {
+        std::string text = line.substr(5);
+        if (text.empty()) {
+            error = "type needs text";
+            return false;
+        }
+        for (unsigned char c : text) out.push_back({EventKind::KEY, key_for_char(c)});
+        return true;
+    }
+    if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+
+    std::istringstream words(line);
+    std::string command;
+    words >> command;
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    auto want = [&](size_t lo, size_t hi) {
+        if (args.size() >= lo && args.size() <= hi) return true;
+        error = command + ": wrong number of arguments";
+        return false;
+    };
+    auto coord = [&](const std::string& w, int& v) {
+        if (parse_int(w, -COORD_LIMIT, COORD_LIMIT, v)) return true;
+        error = command + ": bad coordinate '" + w + "'";
+        return false;
+    };
+    auto button = [&](const std::string& w, int& bit) {
+        if (parse_button(w, bit)) return true;
+        error = command + ": bad button '" + w + "' (left or right)";
+        return false;
+    };
+
+    int x1, y1, x2, y2, bit = 1;
+    if (command == "key") {
+        if (!want(1, 1)) return false;
+        uint16_t code;
+        if (!parse_key_name(args[0], code)) {
+            error = "key: unknown key '" + args[0] + "'";
+            return false;
+        }
+        out.push_back({EventKind::KEY, code});
+    } else if (command == "type") {
+        error = "type needs text";
+        return false;
+    } else if (command == "move") {
+        if (!want(2, 2) || !coord(args[0], x1) || !coord(args[1], y1)) return false;
+        out.push_back({EventKind::MOVE, x1, y1});
+    } else if (command == "press" || command == "release") {
+        if (!want(1, 1) || !button(args[0], bit)) return false;
+        out.push_back({command == "press" ? EventKind::PRESS : EventKind::RELEASE, bit});
+    } else if (command == "click") {
+        if (!want(2, 3) || !coord(args[0], x1) || !coord(args[1], y1)) return false;
+        if (args.size() == 3 && !button(args[2], bit)) return false;
+        out.push_back({EventKind::MOVE, x1, y1});
+        out.push_back({EventKind::PRESS, bit});
+        out.push_back({EventKind::RELEASE, bit});
+    } else if (command == "drag") {
+        if (!want(4, 4) || !coord(args[0], x1) || !coord(args[1], y1) || !coord(args[2], x2) ||
+            !coord(args[3], y2))
+            return false;
+        out.push_back({EventKind::MOVE, x1, y1});
+        out.push_back({EventKind::PRESS, 1});
+        out.push_back({EventKind::MOVE, x2, y2});
+        out.push_back({EventKind::RELEASE, 1});
+    } else if (command == "shot") {
+        if (!want(1, 1)) return false;
+        ScriptEvent e{EventKind::SHOT};
+        e.file = args[0];
+        out.push_back(e);
+    } else if (command == "idle") {
+        int n;
+        if (!want(1, 1)) return false;
+        if (!parse_int(args[0], 0, IDLE_LIMIT, n)) {
+            error = "idle: bad count '" + args[0] + "'";
+            return false;
+        }
+        if (n > 0) out.push_back({EventKind::IDLE, n});
+    } else {
+        error = "unknown command '" + command + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+uint16_t key_for_char(unsigned char c) {
+    if (c == '\t') return 0x0F09;
+    for (const KeyRow& k : KEY_ROWS) {
+        if (k.plain == char(c)) return uint16_t(k.scan << 8 | c);
+        if (k.shifted == char(c)) return uint16_t(k.scan << 8 | c);
+    }
+    return c;  // no key of its own: the character alone, as an Alt-keypad entry gives
+}
+
+bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
+                  int& error_line) {
+    std::istringstream in(text);
+    std::string line;
+    std::vector<ScriptEvent> parsed;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!parse_line(line, parsed, error)) {
+            error_line = number;
+            return false;
+        }
+    }
+    events.insert(events.end(), parsed.begin(), parsed.end());
+    return true;
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,299 @@
+// The SDL2 window backend: the screen array scaled by a whole factor, the
+// cursor drawn over it at presentation (never into the array), keys mapped
+// to BIOS scan/character codes and the pointer kept as a virtual position in
+// screen pixels. Every function here does nothing while no window is open,
+// which is how the headless backend runs.
+//
+// Pointer: the virtual pointer follows the absolute position of the real
+// one inside the window (divided by the scale), clamped to the program's
+// limits. When the program moves the pointer, the real pointer is warped
+// there too while it is over the window, so the two stay together.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <deque>
+
+#include "platform/font.h"
+#include "platform/platform_state.h"
+
+namespace platform::detail {
+
+namespace {
+
+constexpr uint64_t FRAME_MS = 16;  // at most about 60 presents a second
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int scale = 1;
+    uint64_t last_present = 0;
+    std::deque<SDL_Event> mouse_events;  // applied one button change per read
+    int key_only_polls = 0;              // empty key polls since the last wait
+    uint64_t streak_start = 0;
+    uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
+};
+
+Window win;
+
+// The arrow cursor: 'X' black outline, '.' white body.
+const char* CURSOR[] = {
+    "X",          "XX",         "X.X",        "X..X",       "X...X",      "X....X",
+    "X.....X",    "X......X",   "X.......X",  "X........X", "X.....XXXXX", "X..X..X",
+    "X.X X..X",   "XX  X..X",   "X    X..X",  "     X..X",  "      XX",
+};
+
+uint32_t rgb_of_level(const uint8_t* levels) {
+    auto c = [](uint8_t v) { return uint32_t((v * 255 + 31) / 63); };
+    return 0xFF000000u | c(levels[0]) << 16 | c(levels[1]) << 8 | c(levels[2]);
+}
+
+void render_graphics() {
+    uint32_t lut[COLOUR_COUNT];
+    for (int i = 0; i < COLOUR_COUNT; ++i) lut[i] = rgb_of_level(state.palette[i]);
+    for (int i = 0; i < SCREEN_WIDTH * SCREEN_HEIGHT; ++i) win.pixels[i] = lut[state.screen[i] & 15];
+    if (!state.cursor_visible) return;
+    for (int r = 0; r < int(sizeof CURSOR / sizeof *CURSOR); ++r)
+        for (int k = 0; CURSOR[r][k]; ++k) {
+            int x = state.mouse_x + k, y = state.mouse_y + r;
+            if (x >= SCREEN_WIDTH || y >= SCREEN_HEIGHT || CURSOR[r][k] == ' ') continue;
+            win.pixels[y * SCREEN_WIDTH + x] = CURSOR[r][k] == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+        }
+}
+
+// The text screen: 80 x 30 cells, white on black.
+void render_text() {
+    std::fill(std::begin(win.pixels), std::end(win.pixels), 0xFF000000u);
+    for (int row = 0; row < int(state.text_screen.size()) && row < TEXT_ROWS; ++row) {
+        const std::string& s = state.text_screen[row];
+        for (int col = 0; col < int(s.size()) && col < TEXT_COLUMNS; ++col) {
+            const unsigned char* glyph = font_8x16[static_cast<unsigned char>(s[col])];
+            for (int r = 0; r < 16; ++r)
+                for (int k = 0; k < 8; ++k)
+                    if (glyph[r] & (0x80 >> k))
+                        win.pixels[(row * 16 + r) * SCREEN_WIDTH + col * 8 + k] = 0xFFFFFFFFu;
+        }
+    }
+}
+
+void present() {
+    if (state.graphics) render_graphics();
+    else render_text();
+    SDL_UpdateTexture(win.texture, nullptr, win.pixels, SCREEN_WIDTH * sizeof(uint32_t));
+    SDL_RenderClear(win.renderer);
+    SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    SDL_RenderPresent(win.renderer);
+    state.screen_changed = false;
+    win.last_present = SDL_GetTicks64();
+}
+
+struct ScanKey {
+    SDL_Scancode scancode;
+    char plain, shifted;
+};
+
+const ScanKey CHAR_KEYS[] = {
+    {SDL_SCANCODE_1, '1', '!'},           {SDL_SCANCODE_2, '2', '@'},
+    {SDL_SCANCODE_3, '3', '#'},           {SDL_SCANCODE_4, '4', '$'},
+    {SDL_SCANCODE_5, '5', '%'},           {SDL_SCANCODE_6, '6', '^'},
+    {SDL_SCANCODE_7, '7', '&'},           {SDL_SCANCODE_8, '8', '*'},
+    {SDL_SCANCODE_9, '9', '('},           {SDL_SCANCODE_0, '0', ')'},
+    {SDL_SCANCODE_MINUS, '-', '_'},       {SDL_SCANCODE_EQUALS, '=', '+'},
+    {SDL_SCANCODE_LEFTBRACKET, '[', '{'}, {SDL_SCANCODE_RIGHTBRACKET, ']', '}'},
+    {SDL_SCANCODE_SEMICOLON, ';', ':'},   {SDL_SCANCODE_APOSTROPHE, '\'', '"'},
+    {SDL_SCANCODE_GRAVE, '`', '~'},       {SDL_SCANCODE_BACKSLASH, '\\', '|'},
+    {SDL_SCANCODE_COMMA, ',', '<'},       {SDL_SCANCODE_PERIOD, '.', '>'},
+    {SDL_SCANCODE_SLASH, '/', '?'},       {SDL_SCANCODE_KP_0, '0', '0'},
+    {SDL_SCANCODE_KP_1, '1', '1'},        {SDL_SCANCODE_KP_2, '2', '2'},
+    {SDL_SCANCODE_KP_3, '3', '3'},        {SDL_SCANCODE_KP_4, '4', '4'},
+    {SDL_SCANCODE_KP_5, '5', '5'},        {SDL_SCANCODE_KP_6, '6', '6'},
+    {SDL_SCANCODE_KP_7, '7', '7'},        {SDL_SCANCODE_KP_8, '8', '8'},
+    {SDL_SCANCODE_KP_9, '9', '9'},        {SDL_SCANCODE_KP_PERIOD, '.', '.'},
+};
+
+// The BIOS code of a key press, 0 for keys the program has no use for.
+uint16_t bios_code(const SDL_Keysym& key) {
+    const bool shift = key.mod & KMOD_SHIFT;
+    const bool ctrl = key.mod & KMOD_CTRL;
+    const bool alt = key.mod & KMOD_ALT;
+    switch (key.scancode) {
+        case SDL_SCANCODE_ESCAPE: return 0x011B;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return 0x1C0D;
+        case SDL_SCANCODE_BACKSPACE: return 0x0E08;
+        case SDL_SCANCODE_TAB: return shift ? 0x0F00 : 0x0F09;
+        case SDL_SCANCODE_SPACE: return 0x3920;
+        case SDL_SCANCODE_UP: return 0x4800;
+        case SDL_SCANCODE_DOWN: return 0x5000;
+        case SDL_SCANCODE_LEFT: return 0x4B00;
+        case SDL_SCANCODE_RIGHT: return 0x4D00;
+        case SDL_SCANCODE_HOME: return 0x4700;
+        case SDL_SCANCODE_END: return 0x4F00;
+        case SDL_SCANCODE_PAGEUP: return 0x4900;
+        case SDL_SCANCODE_PAGEDOWN: return 0x5100;
+        case SDL_SCANCODE_INSERT: return 0x5200;
+        case SDL_SCANCODE_DELETE: return 0x5300;
+        default: break;
+    }
+    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10)
+        return uint16_t((0x3B + (key.scancode - SDL_SCANCODE_F1)) << 8);
+    char c = 0;
+    if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
+        c = char('a' + (key.scancode - SDL_SCANCODE_A));
+        if (shift != bool(key.mod & KMOD_CAPS)) c = char(c - 'a' + 'A');
+    } else {
+        for (const ScanKey& k : CHAR_KEYS)
+            if (k.scancode == key.scancode) c = shift ? k.shifted : k.plain;
+    }
+    if (!c) return 0;
+    uint16_t code = key_for_char(static_cast<unsigned char>(c));
+    if (alt) return uint16_t(code & 0xFF00);
+    if (ctrl && std::isalpha(static_cast<unsigned char>(c))) return uint16_t((code & 0xFF00) | (c & 0x1F));
+    return code;
+}
+
+// Window pixels to screen pixels, whatever size the window has now.
+void pointer_from_window(int wx, int wy) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
+    if (w <= 0 || h <= 0) return;
+    state.mouse_x = int((long long)wx * SCREEN_WIDTH / w);
+    state.mouse_y = int((long long)wy * SCREEN_HEIGHT / h);
+    if (state.cursor_visible) state.screen_changed = true;
+    clamp_pointer();
+}
+
+int button_bit(uint8_t sdl_button) {
+    if (sdl_button == SDL_BUTTON_LEFT) return 1;
+    if (sdl_button == SDL_BUTTON_RIGHT) return 2;
+    return 0;
+}
+
+}  // namespace
+
+bool window_open(std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    win.scale = state.options.scale;
+    if (win.scale <= 0) {
+        SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
+        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        win.scale = std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
+    }
+    win.window = SDL_CreateWindow("Quillora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  SCREEN_WIDTH * win.scale, SCREEN_HEIGHT * win.scale, SDL_WINDOW_SHOWN);
+    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
+    if (win.window && !win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (win.renderer)
+        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        SCREEN_WIDTH, SCREEN_HEIGHT);
+    if (!win.texture) {
+        error = SDL_GetError();
+        window_close();
+        return false;
+    }
+    SDL_StopTextInput();
+    SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own cursor
+    state.screen_changed = true;
+    present();
+    return true;
+}
+
+void window_close() {
+    if (win.texture) SDL_DestroyTexture(win.texture);
+    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.window) {
+        SDL_DestroyWindow(win.window);
+        SDL_Quit();
+    }
+    win.texture = nullptr;
+    win.renderer = nullptr;
+    win.window = nullptr;
+    win.mouse_events.clear();
+}
+
+void window_pump() {
+    if (!win.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: state.close_requested = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) state.close_requested = true;
+                else state.screen_changed = true;  // exposed, resized, restored: draw again
+                break;
+            case SDL_KEYDOWN:
+                if (uint16_t code = bios_code(e.key.keysym)) push_key(code);
+                break;
+            case SDL_MOUSEMOTION:
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: win.mouse_events.push_back(e); break;
+            default: break;
+        }
+    }
+}
+
+// Motion up to and including the first button change, so that a quick click
+// (press and release in one batch) is still seen by two reads.
+bool window_mouse_step() {
+    bool changed = false;
+    while (!win.mouse_events.empty()) {
+        SDL_Event e = win.mouse_events.front();
+        win.mouse_events.pop_front();
+        changed = true;
+        if (e.type == SDL_MOUSEMOTION) {
+            pointer_from_window(e.motion.x, e.motion.y);
+            continue;
+        }
+        pointer_from_window(e.button.x, e.button.y);
+        int bit = button_bit(e.button.button);
+        if (e.type == SDL_MOUSEBUTTONDOWN) state.buttons |= bit;
+        else state.buttons &= ~bit;
+        break;
+    }
+    return changed;
+}
+
+void window_present_if_due(bool waiting) {
+    if (!win.window || !state.screen_changed) return;
+    if (!waiting && SDL_GetTicks64() - win.last_present < FRAME_MS) return;
+    present();
+}
+
+void window_wait(int milliseconds) {
+    if (!win.window) return;
+    win.key_only_polls = 0;
+    SDL_WaitEventTimeout(nullptr, milliseconds);
+    window_pump();
+}
+
+// A loop polling only the keyboard in a tight spin (256 empty polls in
+// under 2 ms) is waiting for a key: let it sleep. A long operation, which
+// polls once per row of work, is far slower than that and never waits.
+void window_key_idle() {
+    if (!win.window) return;
+    uint64_t now = SDL_GetTicks64();
+    if (win.key_only_polls++ == 0) win.streak_start = now;
+    if (win.key_only_polls < 256) return;
+    bool spinning = now - win.streak_start < 2;
+    if (spinning) {
+        if (state.screen_changed) present();
+        window_wait(4);
+    }
+    win.key_only_polls = 0;
+}
+
+void window_warp(int x, int y) {
+    if (!win.window || SDL_GetMouseFocus() != win.window) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(win.window, &w, &h);
+    SDL_WarpMouseInWindow(win.window, x * w / SCREEN_WIDTH + w / SCREEN_WIDTH / 2,
+                          y * h / SCREEN_HEIGHT + h / SCREEN_HEIGHT / 2);
+}
+
+}  // namespace platform::detail

@@ -1,0 +1,82 @@
+// Extended memory on the heap. Blocks are counted in kilobytes and refused
+// beyond the amount given by --memory; a block gets real memory only when it
+// is first written, so the start-up probe (allocate and free 1, 2, 3 ... KB)
+// costs nothing per step.
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform_state.h"
+
+namespace platform {
+
+using detail::state;
+
+namespace detail {
+
+void xms_reset() {
+    for (auto& [handle, block] : state.xms_blocks) std::free(block.memory);
+    state.xms_blocks.clear();
+    state.xms_used_kb = 0;
+}
+
+}  // namespace detail
+
+namespace {
+
+detail::XmsBlock* find_block(uint16_t handle) {
+    auto it = state.xms_blocks.find(handle);
+    return it == state.xms_blocks.end() ? nullptr : &it->second;
+}
+
+bool in_range(const detail::XmsBlock& block, uint32_t offset, uint32_t length) {
+    return uint64_t(offset) + length <= uint64_t(block.kb) * 1024;
+}
+
+}  // namespace
+
+bool xms_present() { return !state.options.no_xms; }
+
+uint16_t xms_allocate(uint32_t kb) {
+    if (!xms_present()) return XMS_NO_HANDLE;
+    if (state.xms_used_kb + kb > state.options.memory_kb) return XMS_NO_HANDLE;
+    // Handle 0 stands for ordinary memory in a move; hand out 1 .. 0xFFFE.
+    uint16_t handle = 1;
+    while (handle != XMS_NO_HANDLE && state.xms_blocks.count(handle)) ++handle;
+    if (handle == XMS_NO_HANDLE) return XMS_NO_HANDLE;
+    state.xms_blocks[handle] = detail::XmsBlock{kb, nullptr};
+    state.xms_used_kb += kb;
+    return handle;
+}
+
+bool xms_free(uint16_t handle) {
+    auto it = state.xms_blocks.find(handle);
+    if (it == state.xms_blocks.end()) return false;
+    std::free(it->second.memory);
+    state.xms_used_kb -= it->second.kb;
+    state.xms_blocks.erase(it);
+    return true;
+}
+
+bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length) {
+    detail::XmsBlock* block = find_block(handle);
+    if (!block || !in_range(*block, offset, length) || (length && !source)) return false;
+    if (length == 0) return true;
+    if (!block->memory) {
+        // calloc of a large block maps zero pages lazily.
+        block->memory = static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1));
+        if (!block->memory) return false;
+    }
+    std::memcpy(block->memory + offset, source, length);
+    return true;
+}
+
+bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length) {
+    detail::XmsBlock* block = find_block(handle);
+    if (!block || !in_range(*block, offset, length) || (length && !target)) return false;
+    if (length == 0) return true;
+    if (block->memory) std::memcpy(target, block->memory + offset, length);
+    else std::memset(target, 0, length);  // never written: still all zero
+    return true;
+}
+
+}  // namespace platform

@@ -1,0 +1,27 @@
+// The whole run of the program: options, platform, start-up, the main loop,
+// and the exit code.
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "store/row_store.h"
+
+int run_program(int argc, char** argv) {
+    platform::Options options;
+    int code = platform::parse_options(argc, argv, options);
+    if (code >= 0) return code;
+    if (!platform::init(options)) return platform::init_error_code();
+    code = 0;
+    try {
+        start_up();
+        main_menu_loop();
+    } catch (const platform::ProgramExit& exit) {
+        code = exit.code;
+    }
+    // Runs that end without File > Exit (the window closed, a script used
+    // up) still give the extended memory back.
+    if (row_store.store_handle != platform::XMS_NO_HANDLE) {
+        store_free(row_store.store_handle);
+        row_store.store_handle = platform::XMS_NO_HANDLE;
+    }
+    platform::shutdown();
+    return code;
+}

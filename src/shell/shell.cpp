@@ -1,0 +1,209 @@
+// Start-up in its fixed order, the main menu loop, the File and Options
+// menus and the two ends of a run.
+#include "shell/shell.h"
+
+#include <new>
+
+#include "analysis/histogram.h"
+#include "curves/curves.h"
+#include "curves/editor.h"
+#include "display/palette.h"
+#include "display/render.h"
+#include "display/zoom.h"
+#include "ops/area.h"
+#include "ops/resize.h"
+#include "pcx/pcx_writer.h"
+#include "platform/platform.h"
+#include "print/printer.h"
+#include "shell/messages.h"
+#include "shell/status_screen.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+ShellState shell;
+WorkBuffers buffers;
+
+namespace {
+
+// The three title rows, each a 43-character line written from column 19.
+constexpr int TITLE_COLUMN = 19;
+constexpr const char* TITLE_ROWS[3] = {
+    "                 QUILLORA                  ",
+    "         V1.0                              ",
+    "        For 8-Bit Gray PCX Images          ",
+};
+constexpr int TITLE_FIRST_ROW = 6;
+constexpr int STATUS_ROW = 24;
+
+// One work buffer; a failed allocation is fatal but the others are still
+// tried so that every shortage is named.
+uint8_t* allocate_buffer(size_t size) {
+    uint8_t* block = new (std::nothrow) uint8_t[size]();
+    if (!block) fatal_error(FATAL_NO_MEMORY);
+    return block;
+}
+
+void free_row_store() {
+    if (row_store.store_handle == platform::XMS_NO_HANDLE) return;
+    if (!store_free(row_store.store_handle))
+        platform::text_line("ERROR - Deallocating Extended Memory");
+    row_store.store_handle = platform::XMS_NO_HANDLE;
+}
+
+// Menu items that act on the image are refused while none is loaded.
+bool image_needed() {
+    if (store_layout.image_present) return true;
+    report_error(ERR_NO_IMAGE);
+    return false;
+}
+
+}  // namespace
+
+void check_display_adapter() {
+    platform::VideoConfig config = platform::video_config();
+    if (!config.vga) {
+        fatal_error(FATAL_NO_VGA);
+        platform::exit_program(1);
+    }
+    platform::set_graphics_mode();
+    config = platform::video_config();
+    shell.screen_max_x = config.pixel_columns - 1;
+    shell.screen_max_y = config.pixel_rows - 1;
+    shell.colour_count = config.colours;
+    fill_rect(0, 0, shell.screen_max_x, shell.screen_max_y, background_color);
+}
+
+void show_title_screen() {
+    for (int i = 0; i < 3; ++i)
+        show_text(TITLE_FIRST_ROW + i, TITLE_COLUMN, title_color, TITLE_ROWS[i]);
+    show_text(STATUS_ROW, 35, title_color, "Loading...");
+}
+
+void allocate_work_buffers() {
+    allocate_screen_blocks();
+    buffers.scratch_buffer = allocate_buffer(SCRATCH_BUFFER_SIZE);
+    buffers.band_buffer_a = allocate_buffer(BAND_BUFFER_SIZE);
+    buffers.band_buffer_b = allocate_buffer(BAND_BUFFER_SIZE);
+    buffers.row_buffer_a = allocate_buffer(MAX_WIDTH);
+    buffers.row_buffer_b = allocate_buffer(MAX_WIDTH);
+    buffers.screen_save_block = allocate_buffer(SCREEN_SAVE_SIZE);
+}
+
+void set_defaults() {
+    for (int k = 0; k < 256; ++k)
+        for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
+    shell.printer_name = "Epson      ";
+    set_number_format();
+    view.view_left = 24;
+    view.view_top = 68;
+    view.view_right = view.view_left + view.pane_width - 1;
+    view.view_bottom = view.view_top + view.view_depth - 1;
+    view.plot_origin_x = view.view_left + 76;
+    view.plot_origin_y = view.view_bottom - 30;
+    platform::set_origin(0, 0);
+    capture_row_block();
+}
+
+void load_default_files() {
+    loading_defaults = 1;
+    // Every file is tried, so that each missing one is named before the run
+    // ends; the readers open the fields without their trailing blanks.
+    read_curve_file(avg_curve_name, avg_curve, 256);
+    read_curve_file(thr_curve_name, thr_curve, 256);
+    read_curve_file(remap_curve_name, remap_curve, 256);
+    read_curve_file(print_curve_name, print_curve, 256);
+    read_filter_file(user_filter.values, 9, user_filter_name);
+    apply_layout();
+    update_scroll_limits();
+    shell.layout_dirty = 1;
+    loading_defaults = 0;
+}
+
+void end_title_screen() {
+    show_text(STATUS_ROW, 31, title_color, "                   ");
+    show_text(STATUS_ROW, 28, title_color, "Press any key to continue");
+    wait_key_or_button();
+    fill_rect(0, 0, shell.screen_max_x, shell.screen_max_y, background_color);
+}
+
+void start_up() {
+    check_display_adapter();
+    blank_palette();
+    set_palette_entry(title_color, palette_colour(60, 60, 60));
+    // The menu texts are constant data; nothing to fill at run time.
+    show_title_screen();
+    open_row_store();
+    allocate_work_buffers();
+    // Zeroing goes through row_buffer_a; without it the run ends at the
+    // checkpoint below instead.
+    if (buffers.row_buffer_a) clear_rows_from(0);
+    reset_mouse();
+    shell.mouse_status_text = mouse.mouse_present ? "Yes" : "No ";
+    limit_mouse_to_screen();
+    select_reduce_pattern(16);
+    set_defaults();
+    load_default_files();
+    if (shell.fatal_error_seen) exit_after_fatal();
+    build_menu_lines();
+    end_title_screen();
+    apply_default_palette();
+}
+
+void main_menu_loop() {
+    for (;;) {
+        clear_menu_line();
+        show_menu_line(menu_line_block[ML_MAIN]);
+        clear_message_area();
+        redraw_view();
+        switch (select_menu(menu_descriptor(ML_MAIN))) {
+        case 1: file_menu(); break;
+        case 2: if (image_needed()) display_menu(); break;
+        case 3: if (image_needed()) edit_menu(); break;
+        case 4: if (image_needed()) analyze_command(); break;
+        case 5: options_menu(); break;
+        case 6: status_screen(); break;
+        case MENU_BACK: limit_mouse_to_screen(); break;
+        default: break;
+        }
+    }
+}
+
+void file_menu() {
+    switch (menu_choice(ML_FILE)) {
+    case 1: load_menu(); break;
+    case 2: save_menu(); break;
+    case 3: if (image_needed()) print_command(); break;
+    case 4: if (confirm()) exit_normally(); break;
+    default: break;
+    }
+}
+
+void options_menu() {
+    switch (menu_choice(ML_OPTIONS)) {
+    case 1: color_command(); break;
+    case 2: preview_mode_command(); break;
+    case 3: printer_type_command(); break;
+    case 4: printer_res_command(); break;
+    case 5: edit_curve(4); break;
+    default: break;
+    }
+}
+
+void exit_normally() {
+    platform::set_text_mode();
+    free_row_store();
+    platform::exit_program(0);
+}
+
+// A fatal error ends the run with a failure code, so that a caller can tell
+// it from a normal exit.
+void exit_after_fatal() {
+    free_row_store();
+    platform::text_line("Press any key to continue");
+    wait_key_or_button();
+    platform::exit_program(1);
+}

@@ -1,0 +1,139 @@
+// The row store: one block of extended memory holding the image row by row.
+// Every image access in the system is a whole-row move through this file.
+#include "store/row_store.h"
+
+#include <cstring>
+
+#include "platform/platform.h"
+#include "shell/messages.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+
+RowStore row_store;
+
+namespace {
+
+// The version a present driver reports (3.00).
+constexpr uint16_t DRIVER_VERSION = 0x0300;
+constexpr uint16_t NO_DRIVER = 0xFFFF;
+
+bool driver_found = false;
+
+// Byte offset of a row and column. Rows passed in 32 bits so a row number
+// computed past 65535 stays past the end of the block (and is refused there)
+// instead of wrapping back onto the image.
+uint32_t store_offset(uint32_t row, uint16_t column) {
+    return row * uint32_t(store_layout.row_stride) + column;
+}
+
+void checkpoint() {
+    if (shell.fatal_error_seen) exit_after_fatal();
+}
+
+void write_at(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
+    uint32_t offset = store_offset(row, column);
+    bool ok = row < 0x10000u &&
+              platform::xms_write(row_store.store_handle, offset, buffer, length);
+    if (!ok) fatal_error(FATAL_XMS_WRITE);
+    checkpoint();
+}
+
+void read_at(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
+    uint32_t offset = store_offset(row, column);
+    bool ok = row < 0x10000u &&
+              platform::xms_read(row_store.store_handle, offset, buffer, length);
+    if (!ok) fatal_error(FATAL_XMS_READ);
+    checkpoint();
+}
+
+}  // namespace
+
+uint16_t store_detect_driver() {
+    driver_found = platform::xms_present();
+    return driver_found ? DRIVER_VERSION : NO_DRIVER;
+}
+
+uint16_t store_allocate(uint32_t kb) {
+    if (!driver_found) return platform::XMS_NO_HANDLE;
+    return platform::xms_allocate(kb);
+}
+
+bool store_free(uint16_t handle) {
+    if (!driver_found) return false;
+    return platform::xms_free(handle);
+}
+
+void open_row_store() {
+    if (store_detect_driver() == NO_DRIVER) {
+        // Without a driver there is nothing to probe: the store stays empty
+        // (no rows) and the run ends at the next checkpoint.
+        fatal_error(FATAL_NO_XMS);
+        row_store.extended_kb = 0;
+        row_store.store_handle = platform::XMS_NO_HANDLE;
+        compute_capacity();
+        return;
+    }
+    // The largest block granted is found by asking for 1, 2, 3 ... KB until
+    // the first refusal, freeing each block before the next request.
+    uint32_t k = 1;
+    for (; k <= PROBE_LIMIT_KB; ++k) {
+        row_store.store_handle = store_allocate(k);
+        if (row_store.store_handle == platform::XMS_NO_HANDLE) break;
+        store_free(row_store.store_handle);
+    }
+    if (k < 3) fatal_error(FATAL_XMS_SHORT);
+    row_store.extended_kb = uint16_t(k - 1);
+    compute_capacity();
+    row_store.store_handle = store_allocate(row_store.extended_kb);
+    if (row_store.store_handle == platform::XMS_NO_HANDLE) fatal_error(FATAL_XMS_SHORT);
+}
+
+void store_write_row(const uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column) {
+    write_at(buffer, length, row, column);
+}
+
+void store_read_row(uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column) {
+    read_at(buffer, length, row, column);
+}
+
+void clear_rows_from(uint16_t first) {
+    uint16_t stride = store_layout.row_stride;
+    zero_bytes(buffers.row_buffer_a, 0, stride);
+    for (uint32_t r = first; r < store_layout.store_rows; ++r)
+        write_at(buffers.row_buffer_a, stride, r, 0);
+}
+
+void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count) {
+    if (count) std::memset(buffer + offset, 0, count);
+}
+
+void copy_rows(uint8_t* buffer, uint16_t first, uint16_t offset, uint16_t count) {
+    uint16_t stride = store_layout.row_stride;
+    uint32_t end = uint32_t(first) + count;
+    for (uint32_t r = first; r < end; ++r) {
+        read_at(buffer, stride, r, 0);
+        write_at(buffer, stride, r + offset, 0);
+    }
+}
+
+void combine_bytes(const uint8_t* source, uint8_t* destination, uint16_t source_offset,
+                   uint16_t destination_offset, uint16_t count, int operation) {
+    const uint8_t* s = source + source_offset;
+    uint8_t* d = destination + destination_offset;
+    switch (operation) {
+        case COMBINE_COPY:
+            std::memmove(d, s, count);
+            break;
+        case COMBINE_AND:
+            for (uint16_t i = 0; i < count; ++i) d[i] &= s[i];
+            break;
+        case COMBINE_XOR:
+            for (uint16_t i = 0; i < count; ++i) d[i] ^= s[i];
+            break;
+        case COMBINE_OR:
+            for (uint16_t i = 0; i < count; ++i) d[i] |= s[i];
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,79 @@
+// A headless screen, a 1024 KB row store and the start-up allocations, fresh
+// for every test; helpers to put a small image into the store.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/palette.h"
+#include "ops/area.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+// Keys that pick menu item n: n times Right, then Enter.
+inline std::string menu_keys(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "key Right\n";
+    return s + "key Enter\n";
+}
+
+class ScreenFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::Options o;
+        o.headless = true;
+        o.memory_kb = 1024;
+        ASSERT_TRUE(platform::init(o));
+        platform::set_graphics_mode();
+        shell = ShellState{};
+        view = ViewLayout{};
+        store_layout = StoreLayout{};
+        mouse = MouseState{};
+        work_area = WorkArea{};
+        // The blocks and buffers live for the whole process, as in a run.
+        static const bool allocated = [] {
+            allocate_work_buffers();
+            build_menu_lines();
+            return true;
+        }();
+        (void)allocated;
+        open_row_store();
+        clear_rows_from(0);
+        reset_mouse();
+        limit_mouse_to_screen();
+        apply_layout();
+        update_scroll_limits();
+        apply_default_palette();
+    }
+
+    // An image of the given size; pixel (column, row) from the function.
+    template <class F>
+    void store_image(int width, int depth, F pixel) {
+        // As a load into an empty store: the stride follows the width.
+        const int even = (width + 1) & ~1;
+        store_layout.row_stride = uint16_t(even < 592 ? 592 : even);
+        compute_capacity();
+        std::vector<uint8_t> row(store_layout.row_stride, 0);
+        for (int y = 0; y < depth; ++y) {
+            for (int x = 0; x < width; ++x) row[x] = uint8_t(pixel(x, y));
+            store_write_row(row.data(), store_layout.row_stride,
+                            uint16_t(store_layout.top_row + y), 0);
+        }
+        store_layout.image_width = uint16_t(width);
+        store_layout.image_depth = uint16_t(depth);
+        apply_layout();
+        update_scroll_limits();
+    }
+
+    void script(const std::string& text) {
+        std::string error;
+        ASSERT_TRUE(platform::add_script_text(text, error)) << error;
+    }
+};

@@ -1,0 +1,251 @@
+// Loading and saving images through the File menus: New and Append through
+// the chooser, the overwrite question, saving a dragged area, and saves that
+// fail without touching the old file.
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "support/e2e.h"
+
+namespace {
+
+using e2e::Folder;
+using e2e::Shot;
+
+constexpr int WINDOW_X = 24, WINDOW_Y = 68;
+
+// Menu clicks on the menu bar (y 8), from the main menu.
+const std::string FILE_MENU = "click 24 8\n";
+const std::string LOAD = FILE_MENU + "click 24 8\n";
+const std::string LOAD_NEW = LOAD + "click 24 8\nclick 24 8\n";
+const std::string LOAD_APPEND = LOAD + "click 24 8\nclick 80 8\n";
+const std::string SAVE_IMAGE = FILE_MENU + "click 80 8\nclick 24 8\n";
+const std::string YES = "click 28 8\n";
+const std::string NO = "click 84 8\n";
+const std::string STATUS = "click 350 8\n";
+
+// A picture as gray levels, written as a PCX file with a gray-ramp palette
+// (every byte escaped as a run of one, so the file does not depend on the
+// writer under test).
+struct Picture {
+    int width, depth;
+    std::vector<uint8_t> gray;
+    int at(int x, int y) const { return gray[size_t(y) * width + x]; }
+};
+
+template <class F>
+Picture picture(int w, int d, F f) {
+    Picture p{w, d, std::vector<uint8_t>(size_t(w) * d)};
+    for (int y = 0; y < d; ++y)
+        for (int x = 0; x < w; ++x) p.gray[size_t(y) * w + x] = uint8_t(f(x, y));
+    return p;
+}
+
+std::string pcx_file(const Picture& p) {
+    std::string s(128, '\0');
+    auto word = [&](int at, int v) {
+        s[at] = char(v & 0xFF);
+        s[at + 1] = char(v >> 8);
+    };
+    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
+    word(8, p.width - 1);
+    word(10, p.depth - 1);
+    word(66, p.width);
+    for (uint8_t v : p.gray) s += char(0xC1), s += char(v);
+    s += char(12);
+    for (int k = 0; k < 768; ++k) s += char(k / 3);
+    return s;
+}
+
+// Decodes a file the program wrote: header sizes and gray levels.
+bool read_pcx(const std::string& s, Picture& p) {
+    if (s.size() < 128 + 769 || s[0] != 10 || s[1] != 5) return false;
+    auto word = [&](int at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
+    p.width = word(8) + 1;
+    p.depth = word(10) + 1;
+    if (word(66) != p.width) return false;
+    p.gray.clear();
+    size_t at = 128;
+    for (int y = 0; y < p.depth; ++y) {
+        int x = 0;
+        while (x < p.width && at < s.size()) {
+            uint8_t c = uint8_t(s[at++]);
+            int n = 1;
+            if ((c & 0xC0) == 0xC0) n = c & 0x3F, c = uint8_t(s[at++]);
+            for (int k = 0; k < n; ++k, ++x) p.gray.push_back(c);
+        }
+        if (x != p.width) return false;
+    }
+    return at == s.size() - 769 && s[at] == 12;
+}
+
+// The file's index in the chooser's list, which follows the directory's
+// order, and the click that picks it.
+std::string pick(const Folder& f, const std::string& name) {
+    std::vector<std::string> listed;
+    for (const auto& e : std::filesystem::directory_iterator(f.path)) {
+        std::string n = e.path().filename();
+        if (e.is_regular_file() && n.size() > 4 && n.substr(n.size() - 4) == ".PCX")
+            listed.push_back(n);
+    }
+    const auto it = std::find(listed.begin(), listed.end(), name);
+    const int k = int(it - listed.begin());
+    return "click 60 " + std::to_string(80 + 16 * k + 6) + "\nkey Enter\n";
+}
+
+class PcxEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        platform::Options o;
+        o.headless = true;
+        ASSERT_TRUE(platform::init(o));
+        platform::set_graphics_mode();
+    }
+
+    static Shot shot(const Folder& f, const std::string& name) {
+        Shot s;
+        EXPECT_TRUE(e2e::read_shot(f / name, s)) << name;
+        return s;
+    }
+
+    static bool text_at(const Shot& s, int row, int column, const std::string& text,
+                        int colour = 15) {
+        platform::fill_rect(0, 0, 639, 479, 0);
+        platform::text(row, column, colour, text.c_str());
+        const uint8_t* want = platform::screen_pixels();
+        for (int y = (row - 1) * 16; y < row * 16; ++y)
+            for (int x = (column - 1) * 8; x < (column - 1 + int(text.size())) * 8; ++x)
+                if (s.at(x, y) != want[y * 640 + x]) return false;
+        return true;
+    }
+
+    // The window shows density >> 4 (density = 255 - gray) as the palette
+    // index; rows of the picture start at window row first_row.
+    static void expect_shown(const Shot& s, const Picture& p, int first_row = 0) {
+        ASSERT_EQ(s.width, 640);
+        for (int y = 0; y < p.depth && first_row + y < 384; ++y)
+            for (int x = 0; x < p.width && x < 592; ++x)
+                ASSERT_EQ(s.at(WINDOW_X + x, WINDOW_Y + first_row + y), (255 - p.at(x, y)) >> 4)
+                    << "image pixel " << x << "," << y;
+    }
+};
+
+const Picture A = picture(300, 150, [](int x, int y) { return (x + 2 * y) & 255; });
+const Picture B = picture(200, 100, [](int x, int y) { return 255 - ((3 * x + y) & 255); });
+
+TEST_F(PcxEndToEnd, LoadNewShowsTheImageAndNamesItsFile) {
+    Folder f;
+    f.write("A.PCX", pcx_file(A));
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+                                    "shot loaded.png\n" + STATUS + "shot status.png\nkey Esc\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    expect_shown(shot(f, "loaded.png"), A);
+    EXPECT_TRUE(text_at(shot(f, "status.png"), 6, 5, "Image File           : A.PCX"));
+}
+
+TEST_F(PcxEndToEnd, AppendPlacesTheSecondImageBelowTheFirst) {
+    Folder f;
+    f.write("A.PCX", pcx_file(A));
+    f.write("B.PCX", pcx_file(B));
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+                                    LOAD_APPEND + pick(f, "B.PCX") + "shot both.png\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    const Shot s = shot(f, "both.png");
+    expect_shown(s, A);
+    expect_shown(s, B, A.depth);
+    // The narrower image leaves white (density 0) to its right.
+    for (int y = A.depth; y < A.depth + B.depth; ++y)
+        for (int x = B.width; x < A.width; ++x) ASSERT_EQ(s.at(WINDOW_X + x, WINDOW_Y + y), 0);
+}
+
+TEST_F(PcxEndToEnd, AnsweringNoToOverwriteKeepsTheImageAndItsName) {
+    Folder f;
+    f.write("A.PCX", pcx_file(A));
+    f.write("B.PCX", pcx_file(B));
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+                                    LOAD_NEW + pick(f, "B.PCX") + "shot question.png\n" + NO +
+                                    "shot kept.png\n" + STATUS + "shot status.png\nkey Esc\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_TRUE(text_at(shot(f, "question.png"), 4, 5, "Ok to Overwrite Current Image?"));
+    expect_shown(shot(f, "kept.png"), A);
+    EXPECT_TRUE(text_at(shot(f, "status.png"), 6, 5, "Image File           : A.PCX"));
+}
+
+TEST_F(PcxEndToEnd, ASavedAreaHoldsExactlyTheDraggedPixels) {
+    Folder f;
+    f.write("A.PCX", pcx_file(A));
+    // Window (100, 120) .. (150, 139): image columns 76..126, rows 52..71.
+    e2e::Result r = e2e::run(
+        f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") + SAVE_IMAGE +
+               "click 150 8\ndrag 100 120 150 139\nclick 150 139 right\n" + YES +
+               "type AREA\nkey Enter\nidle 5\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    Picture saved;
+    ASSERT_TRUE(read_pcx(f.read("AREA.PCX"), saved));
+    ASSERT_EQ(saved.width, 51);
+    ASSERT_EQ(saved.depth, 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 51; ++x) ASSERT_EQ(saved.at(x, y), A.at(76 + x, 52 + y)) << x << "," << y;
+}
+
+TEST_F(PcxEndToEnd, SavingTheEntireImageRoundTrips) {
+    Folder f;
+    f.write("A.PCX", pcx_file(A));
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+                                    SAVE_IMAGE + "click 60 8\n" + YES + "type COPY\nkey Enter\nidle 5\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    Picture saved;
+    ASSERT_TRUE(read_pcx(f.read("COPY.PCX"), saved));
+    EXPECT_EQ(saved.width, A.width);
+    EXPECT_EQ(saved.depth, A.depth);
+    EXPECT_EQ(saved.gray, A.gray);
+}
+
+// A save that cannot be done shows its messages and leaves what was there.
+TEST_F(PcxEndToEnd, FailedSavesReportAndKeepTheOldFile) {
+    struct Case {
+        const char* what;
+        bool disk_full;
+        std::vector<std::string> messages;
+    } cases[] = {
+        // A directory of the target's name cannot be replaced (a read-only
+        // folder would not stop root).
+        {"target is a directory", false, {"ERROR - Writing File"}},
+        {"disk full", true, {"ERROR - Insufficient Disk Space", "ERROR - Writing File"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        f.write("A.PCX", pcx_file(A));
+        const std::string old_bytes = "the older file";
+        if (c.disk_full)
+            f.write("OLD.PCX", old_bytes);
+        else
+            std::filesystem::create_directory(f / "OLD.PCX");
+        std::string script = std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+                             SAVE_IMAGE + "click 60 8\n" + YES + "type OLD\nkey Enter\n";
+        for (size_t k = 0; k < c.messages.size(); ++k)
+            script += "shot message" + std::to_string(k) + ".png\nkey Esc\n";
+        script += "shot after.png\n";
+        e2e::Result r = e2e::run(f, script, c.disk_full ? std::vector<std::string>{"--disk-full"}
+                                                         : std::vector<std::string>{});
+        EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        for (size_t k = 0; k < c.messages.size(); ++k)
+            EXPECT_TRUE(text_at(shot(f, "message" + std::to_string(k) + ".png"), 3, 5, c.messages[k]))
+                << c.messages[k];
+        if (c.disk_full)
+            EXPECT_EQ(f.read("OLD.PCX"), old_bytes);
+        else
+            EXPECT_TRUE(std::filesystem::is_directory(f / "OLD.PCX"));
+        // Nothing else was left in the folder.
+        int files = 0;
+        for (const auto& e : std::filesystem::directory_iterator(f.path))
+            files += e.path().filename().string()[0] == '.';
+        EXPECT_EQ(files, 0) << "a temporary file was left";
+        expect_shown(shot(f, "after.png"), A);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+// Shared by the PCX tests: a headless platform with a small row store, a
+// scratch folder, and PCX files built byte by byte independently of the
+// program's own writer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pcx/pcx_reader.h"
+#include "pcx/pcx_writer.h"
+#include "platform/platform.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/screen.h"
+
+namespace pcxtest {
+
+namespace fs = std::filesystem;
+
+inline uint8_t row_a[2048], row_b[2048];
+
+// A fresh headless platform with memory_kb of extended memory, the store
+// opened and laid out as after start-up (no image).
+inline void open_store(uint32_t memory_kb = 1024) {
+    platform::Options o;
+    o.headless = true;
+    o.memory_kb = memory_kb;
+    ASSERT_TRUE(platform::init(o));
+    shell = ShellState{};
+    row_store = RowStore{};
+    store_layout = StoreLayout{};
+    view = ViewLayout{};
+    buffers.row_buffer_a = row_a;
+    buffers.row_buffer_b = row_b;
+    for (int k = 0; k < 256; ++k)
+        for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
+    open_row_store();
+    clear_rows_from(0);
+    apply_layout();
+    update_scroll_limits();
+}
+
+inline std::vector<uint8_t> stored_row(uint16_t row) {
+    std::vector<uint8_t> v(store_layout.row_stride);
+    store_read_row(v.data(), uint32_t(v.size()), row, 0);
+    return v;
+}
+
+// Every stored row, for comparing the whole store before and after.
+inline std::vector<uint8_t> whole_store() {
+    std::vector<uint8_t> all;
+    for (uint16_t r = 0; r < store_layout.store_rows; ++r) {
+        auto v = stored_row(r);
+        all.insert(all.end(), v.begin(), v.end());
+    }
+    return all;
+}
+
+// Stores an image of the given densities as if it had been loaded.
+inline void put_image(const std::vector<std::vector<uint8_t>>& rows, uint16_t width) {
+    store_layout.image_width = width;
+    store_layout.image_depth = uint16_t(rows.size());
+    store_layout.row_stride = uint16_t(std::max<int>(592, (width + 1) & ~1));
+    compute_capacity();
+    clear_rows_from(0);
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<uint8_t> v(store_layout.row_stride, 0);
+        std::memcpy(v.data(), rows[r].data(), std::min<size_t>(rows[r].size(), v.size()));
+        store_write_row(v.data(), uint32_t(v.size()), uint16_t(store_layout.top_row + r), 0);
+    }
+    apply_layout();
+    update_scroll_limits();
+}
+
+inline std::vector<uint8_t> gray_ramp() {
+    std::vector<uint8_t> p(768);
+    for (int k = 0; k < 768; ++k) p[k] = uint8_t(k / 3);
+    return p;
+}
+
+// What goes into a test file. rows hold the decoded bytes of each encoded
+// row (bytes_per_line of them, padding included).
+struct FileSpec {
+    uint8_t manufacturer = 10;
+    uint8_t version = 5;
+    uint16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
+    uint16_t bytes_per_line = 0;
+    std::vector<std::vector<uint8_t>> rows;
+    std::vector<uint8_t> palette = gray_ramp();
+    bool marker = true;
+};
+
+// Every byte below C0h as itself, every other as a run of one: a valid
+// encoding that does not depend on the writer under test.
+inline void encode_plainly(const std::vector<uint8_t>& row, std::string& out) {
+    for (uint8_t b : row) {
+        if (b >= 0xC0) out += char(0xC1);
+        out += char(b);
+    }
+}
+
+inline std::string header_bytes(const FileSpec& f) {
+    std::string h(128, '\0');
+    auto word = [&](int at, uint16_t v) {
+        h[at] = char(v & 0xFF);
+        h[at + 1] = char(v >> 8);
+    };
+    h[0] = char(f.manufacturer);
+    h[1] = char(f.version);
+    h[2] = 1;
+    h[3] = 8;
+    word(4, f.x_min);
+    word(6, f.y_min);
+    word(8, f.x_max);
+    word(10, f.y_max);
+    h[65] = 1;
+    word(66, f.bytes_per_line);
+    word(68, 1);
+    return h;
+}
+
+inline std::string file_bytes(const FileSpec& f) {
+    std::string s = header_bytes(f);
+    for (const auto& r : f.rows) encode_plainly(r, s);
+    s += char(f.marker ? 12 : 0);
+    s.append(reinterpret_cast<const char*>(f.palette.data()), f.palette.size());
+    return s;
+}
+
+// A w x d image with the gray-ramp palette whose pixel (x, y) is value(x, y).
+template <class F>
+FileSpec gray_image(uint16_t w, uint16_t d, F value, uint16_t bytes_per_line = 0) {
+    FileSpec f;
+    f.x_max = uint16_t(w - 1);
+    f.y_max = uint16_t(d - 1);
+    f.bytes_per_line = bytes_per_line ? bytes_per_line : w;
+    for (int y = 0; y < d; ++y) {
+        std::vector<uint8_t> row(f.bytes_per_line, 0);
+        for (int x = 0; x < w && x < f.bytes_per_line; ++x) row[x] = uint8_t(value(x, y));
+        f.rows.push_back(row);
+    }
+    return f;
+}
+
+inline std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+}
+
+// A scratch folder per test, below the working directory.
+inline fs::path scratch_folder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+    for (char& c : name)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+    fs::path p = fs::absolute(fs::path("pcx_runs") / name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+struct PcxTest : ::testing::Test {
+    fs::path folder;
+    void SetUp() override {
+        folder = scratch_folder();
+        open_store();
+    }
+    std::string path(const std::string& name) const { return (folder / name).string(); }
+    uint16_t load(const FileSpec& f, int mode = LOAD_NEW, const std::string& name = "IN.PCX") {
+        write_file(folder / name, file_bytes(f));
+        return load_file(name, mode);
+    }
+    uint16_t load_file(const std::string& name, int mode = LOAD_NEW) {
+        uint16_t first = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+        uint16_t code = pcx_read(buffers.row_buffer_a, path(name).c_str(), first, mode);
+        // As the load command does after a load that kept rows.
+        if (code == 0 || code == 11) {
+            apply_layout();
+            clear_rows_from(uint16_t(store_layout.image_depth + store_layout.top_row));
+            update_scroll_limits();
+        }
+        return code;
+    }
+};
+
+}  // namespace pcxtest
