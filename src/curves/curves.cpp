@@ -2,12 +2,12 @@
 // load and save them, and the 3 x 3 coefficient panel.
 #include "curves/curves.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 

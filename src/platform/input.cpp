@@ -168,7 +168,7 @@ void mouse_read(int& buttons, int& x, int& y) {
     if (!news) {
         detail::window_present_if_due(true);
         note_empty_poll();
-        detail::window_wait(4);
+        detail::window_wait(20);
         if (state.mouse_driver && detail::window_mouse_step()) news = true;
     }
     if (news) state.empty_polls = 0;

@@ -29,6 +29,7 @@ struct Window {
     SDL_Texture* texture = nullptr;
     int scale = 1;
     uint64_t last_present = 0;
+    uint64_t last_pump = 0;
     std::deque<SDL_Event> mouse_events;  // applied one button change per read
     int key_only_polls = 0;              // empty key polls since the last wait
     uint64_t streak_start = 0;
@@ -219,6 +220,11 @@ void window_close() {
 
 void window_pump() {
     if (!win.window) return;
+    // Asking the display server costs a system call or two; a program
+    // polling in a loop gets its events at most a millisecond late.
+    uint64_t now = SDL_GetTicks64();
+    if (now == win.last_pump) return;
+    win.last_pump = now;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -269,6 +275,7 @@ void window_wait(int milliseconds) {
     if (!win.window) return;
     win.key_only_polls = 0;
     SDL_WaitEventTimeout(nullptr, milliseconds);
+    win.last_pump = 0;
     window_pump();
 }
 

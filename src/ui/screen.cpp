@@ -183,10 +183,14 @@ int run_scroll_bar(const Bar& bar, int value, int first, int last, bool track_mo
     int offset = static_cast<int>(along / range * bar.length);
     bar.draw_thumb(offset);
 
-    if (bar.horizontal)
-        set_mouse_limits(bar.x, bar.y, bar.x + bar.length, bar.y + THUMB_SPAN);
-    else
-        set_mouse_limits(bar.x, bar.y, bar.x + THUMB_SPAN, bar.y + bar.length);
+    // Only a drag confines the pointer to the track: confining it for a mere
+    // redraw would pull the pointer onto the bar each time the view scrolls.
+    if (track_mouse) {
+        if (bar.horizontal)
+            set_mouse_limits(bar.x, bar.y, bar.x + bar.length, bar.y + THUMB_SPAN);
+        else
+            set_mouse_limits(bar.x, bar.y, bar.x + THUMB_SPAN, bar.y + bar.length);
+    }
     read_mouse();
 
     int result = value;

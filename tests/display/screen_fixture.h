@@ -53,6 +53,13 @@ protected:
         apply_default_palette();
     }
 
+    // The platform keeps the store's memory until the next init; give it back
+    // so that nothing is left allocated when the test program ends.
+    void TearDown() override {
+        if (row_store.store_handle != platform::XMS_NO_HANDLE) store_free(row_store.store_handle);
+        row_store.store_handle = platform::XMS_NO_HANDLE;
+    }
+
     // An image of the given size; pixel (column, row) from the function.
     template <class F>
     void store_image(int width, int depth, F pixel) {

@@ -52,8 +52,9 @@ std::string pick(int n) {
     return s + "key Enter\n";
 }
 // File > Load > Image > New, then the only PCX file in the folder.
-const std::string LOAD_NEW = pick(1) + pick(1) + pick(1) + pick(1) + "key Enter\n";
+const std::string LOAD_NEW = pick(1) + pick(1) + pick(1) + pick(1) + "key Down\nkey Enter\n";
 const std::string STATUS = pick(6);
+const std::vector<std::string> MEMORY = {"--memory", "4096"};
 
 class DisplayEndToEnd : public ::testing::Test {
 protected:
@@ -99,7 +100,8 @@ TEST_F(DisplayEndToEnd, LoadedImageScrollsWithTheKeys) {
     const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW +
                                    "shot loaded.png\nkey End\nshot end.png\nkey Home\n"
                                    "shot home.png\nkey PgDn\nshot pgdn.png\nkey Tab\n"
-                                   "shot tab.png\n");
+                                   "shot tab.png\n",
+                            MEMORY);
     ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
     const struct {
         const char* file;
@@ -119,7 +121,7 @@ TEST_F(DisplayEndToEnd, LoadedImageScrollsWithTheKeys) {
 TEST_F(DisplayEndToEnd, ShortImageLeavesTheRowsBelowItWhite) {
     Folder f;
     f.write("SHORT.PCX", encode_pcx(300, 50, file_value));
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot s.png\n");
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot s.png\n", MEMORY);
     ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
     // The stored row is 592 wide: columns past 300 and rows past 50 hold zero.
     expect_pane(shot(f, "s.png"), 24, 592, 0, 0, 300, 50, "short");
@@ -130,7 +132,8 @@ TEST_F(DisplayEndToEnd, PreviewModeShowsSourceAndResultSideBySide) {
     f.write("TEST.PCX", encode_pcx(300, 100, file_value));
     // Options > Preview_Mode > On.
     const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(5) + pick(2) +
-                                   pick(1) + "key Esc\nshot preview.png\n");
+                                   pick(1) + "key Esc\nshot preview.png\n",
+                            MEMORY);
     ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
     Shot s = shot(f, "preview.png");
     expect_pane(s, 24, 294, 0, 0, 300, 100, "source pane");

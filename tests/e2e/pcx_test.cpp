@@ -81,8 +81,8 @@ bool read_pcx(const std::string& s, Picture& p) {
     return at == s.size() - 769 && s[at] == 12;
 }
 
-// The file's index in the chooser's list, which follows the directory's
-// order, and the click that picks it.
+// The file's index in the chooser's list, which is sorted by name, and the
+// click that picks it.
 std::string pick(const Folder& f, const std::string& name) {
     std::vector<std::string> listed;
     for (const auto& e : std::filesystem::directory_iterator(f.path)) {
@@ -90,6 +90,7 @@ std::string pick(const Folder& f, const std::string& name) {
         if (e.is_regular_file() && n.size() > 4 && n.substr(n.size() - 4) == ".PCX")
             listed.push_back(n);
     }
+    std::sort(listed.begin(), listed.end());
     const auto it = std::find(listed.begin(), listed.end(), name);
     const int k = int(it - listed.begin());
     return "click 60 " + std::to_string(80 + 16 * k + 6) + "\nkey Enter\n";

@@ -12,8 +12,8 @@ namespace {
 using e2e::Folder;
 using e2e::Shot;
 
-// Compares text cells of a screenshot with the same text drawn by the
-// program's own font in the given colour on index 0.
+// Screenshots of runs in scratch folders, checked against the program's own
+// drawing primitives run in this process on a headless screen.
 class ShellEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -23,6 +23,8 @@ protected:
         platform::set_graphics_mode();
     }
 
+    // Whether the text cells of a screenshot show text as the program's font
+    // draws it in the colour on index 0.
     static bool text_at(const Shot& s, int row, int column, const std::string& text,
                         int colour = 15) {
         platform::fill_rect(0, 0, 639, 479, 0);
@@ -44,6 +46,12 @@ protected:
     static bool outline_is(const Shot& s, int x1, int y1, int x2, int y2, int index) {
         return area_is(s, x1, y1, x2, y1, index) && area_is(s, x1, y2, x2, y2, index) &&
                area_is(s, x1, y1, x1, y2, index) && area_is(s, x2, y1, x2, y2, index);
+    }
+
+    // Menu lines are drawn inverted (index 0 glyphs on 15): swap the two so
+    // that they compare with plain text.
+    static void invert(Shot& s) {
+        for (auto& p : s.pixels) p = p == 15 ? 0 : p == 0 ? 15 : p;
     }
 
     static bool message_area_blank(const Shot& s) { return area_is(s, 0, 16, 639, 63, 0); }
@@ -127,7 +135,7 @@ TEST_F(ShellEndToEnd, MainMenuLineReadsAsItsText) {
     Folder f;
     e2e::run(f, "key Enter\nshot main.png\n");
     Shot s = shot(f, "main.png");
-    for (auto& p : s.pixels) p = p == 15 ? 0 : p == 0 ? 15 : p;
+    invert(s);
     EXPECT_TRUE(text_at(s, 1, 3, "File  Display  Edit  Analyze  Options  Status"));
 }
 
@@ -209,10 +217,13 @@ TEST_F(ShellEndToEnd, FileExitAsksFirst) {
                                         "shot after.png\n");
         EXPECT_EQ(r.exit_code, c.exit_code) << r.stderr_text;
         Shot question = shot(f, "question.png");
-        for (auto& p : question.pixels) p = p == 15 ? 0 : p == 0 ? 15 : p;
+        invert(question);
         EXPECT_TRUE(text_at(question, 1, 3, "Yes    No"));
-        if (c.exit_code == 3) EXPECT_EQ(shot(f, "after.png").pixels, main.pixels);
-        else EXPECT_FALSE(f.exists("after.png"));
+        if (c.exit_code == 3) {
+            EXPECT_EQ(shot(f, "after.png").pixels, main.pixels);
+        } else {
+            EXPECT_FALSE(f.exists("after.png"));
+        }
     }
 }
 
@@ -246,9 +257,11 @@ TEST_F(ShellEndToEnd, OptionsItemsOpenTheirMenus) {
         e2e::Result r = e2e::run(f, "key Enter\nclick 280 8\n" + item.clicks + "shot menu.png\n");
         EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
         Shot s = shot(f, "menu.png");
-        for (auto& p : s.pixels) p = p == 15 ? 0 : p == 0 ? 15 : p;
+        invert(s);
         EXPECT_TRUE(text_at(s, 1, 3, item.line));
-        if (item.label) EXPECT_TRUE(text_at(s, 1, 67, item.label));
+        if (item.label) {
+            EXPECT_TRUE(text_at(s, 1, 67, item.label));
+        }
     }
 }
 

@@ -260,6 +260,15 @@ TEST_F(Reader, AFileDeeperThanTheStoreKeepsTheRowsThatFit) {
     EXPECT_EQ(store_layout.image_depth, 106);
 }
 
+TEST_F(Reader, ALargeStoreTakesImagesAtTheNarrowestStride) {
+    // 32767 KB at 592 bytes a row: 56678 rows, more than a 16-bit signed
+    // depth limit can count.
+    open_store(32767);
+    ASSERT_EQ(store_layout.store_rows, 56678);
+    ASSERT_EQ(load(gray_image(300, 20, [](int, int) { return 9; })), 0);
+    EXPECT_EQ(store_layout.image_depth, 20);
+}
+
 TEST_F(Reader, RowsThatEndBeforeTheImageIsCompleteAreAReadError) {
     // Ten rows announced, four present: the decoder runs through the
     // palette (769 bytes of 12 and 0, too few for a row of 1000) to the end

@@ -73,7 +73,7 @@ TEST_F(ChooserTest, LeavesTheScreenAsItWas) {
     for (int y = 0; y < 480; ++y) fill_rect(0, y, 639, y, y % 16);
     const std::vector<uint8_t> before(platform::screen_pixels(), platform::screen_pixels() + 640 * 480);
     for (const char* keys : {"key Down\nkey PgDn\nkey Down\nkey Enter\n", "key Esc\n",
-                             "move 60 100\nclick 60 100\nclick 300 300 right\n"}) {
+                             "click 60 100\nclick 300 300 right\n"}) {
         choose(keys);
         EXPECT_EQ(std::vector<uint8_t>(platform::screen_pixels(), platform::screen_pixels() + 640 * 480),
                   before)
@@ -98,9 +98,7 @@ TEST_P(Choose, PicksTheHighlightedName) {
     EXPECT_EQ(choose(c.keys), c.result);
 }
 
-// List line k covers y 80 + 16k .. 95 + 16k. Drawing the bar confines the
-// pointer to it for one read, as the user's first move: scripts that click in
-// the list move there first.
+// List line k covers y 80 + 16k .. 95 + 16k.
 INSTANTIATE_TEST_SUITE_P(
     Cases, Choose,
     ::testing::Values(
@@ -119,14 +117,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"EnterWithNothingHighlighted", 3, "key Enter\n", -1},
         ChooseCase{"Esc", 3, "key Down\nkey Esc\n", -1},
         ChooseCase{"RightButtonAccepts", 3, "key Down\nkey Down\nclick 300 300 right\n", 1},
-        ChooseCase{"ClickOnALine", 5, "move 60 120\nclick 60 120\nkey Enter\n", 2},
-        ChooseCase{"ClickBelowTheLastName", 3, "move 60 200\nclick 60 200\nkey Enter\n", -1},
+        ChooseCase{"ClickOnALine", 5, "click 60 120\nkey Enter\n", 2},
+        ChooseCase{"ClickBelowTheLastName", 3, "click 60 200\nkey Enter\n", -1},
         ChooseCase{"TwentyThreeFitPgDn", 23, "key PgDn\nkey Down\nkey Enter\n", 0},
         ChooseCase{"TwentyThreeFitEnd", 23, "key End\nkey Down\nkey Enter\n", 0},
         ChooseCase{"TwentyFourPgDn", 24, "key PgDn\nkey Down\nkey Enter\n", 1},
         ChooseCase{"TwentyFourPgDnStopsAtLimit", 24, "key PgDn\nkey PgDn\nkey Down\nkey Enter\n", 1},
         ChooseCase{"TwentyFourEnd", 24, "key End\nkey Down\nkey Enter\n", 1},
-        ChooseCase{"ScrolledLastLine", 24, "key End\nmove 60 440\nclick 60 440\nkey Enter\n", 23},
+        ChooseCase{"ScrolledLastLine", 24, "key End\nclick 60 440\nkey Enter\n", 23},
         ChooseCase{"PgUpAfterEnd", 30, "key End\nkey PgUp\nkey Down\nkey Enter\n", 6},
         ChooseCase{"Home", 30, "key End\nkey Home\nkey Down\nkey Enter\n", 0},
         ChooseCase{"EnterRightAfterPgDn", 30, "key Down\nkey PgDn\nkey Enter\n", -1},

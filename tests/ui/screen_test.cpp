@@ -127,6 +127,18 @@ TEST_F(ScreenTest, ImageBarsFollowTheScrollPosition) {
               (std::vector<int>{0, 0, 639, 479}));
 }
 
+// Redrawing a bar must not pull the pointer onto it, or a click right after
+// the view scrolled would land on the bar.
+TEST_F(ScreenTest, RedrawLeavesThePointerWhereItIs) {
+    script("move 300 200\n");
+    draw_image_hbar();
+    draw_image_vbar();
+    vertical_scroll_bar(0, 0, 200, 146, 79, 355, false);
+    read_mouse();
+    EXPECT_EQ(mouse.mouse_x, 300);
+    EXPECT_EQ(mouse.mouse_y, 200);
+}
+
 struct DragCase {
     const char* name;
     bool vertical;

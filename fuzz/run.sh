@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in BUILD_DIR, replays the seed corpus
+# and fuzzes each target for a short, fixed budget. Exits non-zero when a
+# target crashes or breaks an invariant.
+#   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]}"
+seconds="${2:-20}"
+
+cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON -DQUILLORA_SANITIZE=ON \
+    -DQUILLORA_TESTS=OFF >/dev/null
+targets=(fuzz_pcx_read fuzz_curve_file fuzz_filter_file)
+cmake --build "$build" --target "${targets[@]}"
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+status=0
+for t in "${targets[@]}"; do
+    seeds="$here/corpus/$t"
+    work="$build/corpus/$t"
+    artifacts="$build/artifacts/$t"
+    mkdir -p "$work" "$artifacts"
+    echo "== $t: replaying $(ls "$seeds" | wc -l) seeds"
+    if ! "$build/$t" -runs=0 "$seeds" >"$build/$t.replay.log" 2>&1; then
+        echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
+    fi
+    echo "== $t: fuzzing for ${seconds}s"
+    if ! "$build/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+            -artifact_prefix="$artifacts/" "$work" "$seeds" >"$build/$t.log" 2>&1; then
+        echo "$t crashed:"; tail -60 "$build/$t.log"; status=1; continue
+    fi
+    grep -E "^(#[0-9]+ *DONE|Done [0-9]+ runs)" "$build/$t.log" | tail -1 || true
+done
+exit $status
