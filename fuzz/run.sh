@@ -23,11 +23,11 @@ for t in "${targets[@]}"; do
     artifacts="$build/artifacts/$t"
     mkdir -p "$work" "$artifacts"
     echo "== $t: replaying $(ls "$seeds" | wc -l) seeds"
-    if ! "$build/$t" -runs=0 "$seeds" >"$build/$t.replay.log" 2>&1; then
+    if ! "$build/fuzz/$t" -runs=0 "$seeds" >"$build/$t.replay.log" 2>&1; then
         echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
     fi
     echo "== $t: fuzzing for ${seconds}s"
-    if ! "$build/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+    if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
             -artifact_prefix="$artifacts/" "$work" "$seeds" >"$build/$t.log" 2>&1; then
         echo "$t crashed:"; tail -60 "$build/$t.log"; status=1; continue
     fi

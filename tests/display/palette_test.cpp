@@ -80,7 +80,9 @@ TEST_P(EditEntry, ChangesOnlyWhatWasChosen) {
     EXPECT_EQ(shown(c.entry), c.after);
     // Nothing else moved.
     for (int i = 0; i < 16; ++i)
-        if (i != c.entry) EXPECT_EQ(shown(i), others[i]) << i;
+        if (i != c.entry) {
+            EXPECT_EQ(shown(i), others[i]) << i;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(

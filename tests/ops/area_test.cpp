@@ -39,7 +39,9 @@ protected:
         // A window filled with palette index 6.
         fill_rect(24, 68, 615, 451, 6);
     }
-    int drag_window() { return drag_selection(24, 68, store_layout.select_right, store_layout.select_bottom); }
+    int drag_window() {
+        return drag_selection(24, 68, store_layout.select_right, store_layout.select_bottom);
+    }
 };
 
 TEST_F(Area, RightClickWithoutDragCancels) {
@@ -205,8 +207,9 @@ TEST_P(Frame, ChoosesTheAreaAndRedrawsIt) {
     script(c.keys);
     EXPECT_EQ(run_area_operation(OP_SHARPEN), c.result);
     EXPECT_EQ(area_cancelled, c.result ? 0 : 255);
-    if (c.result) EXPECT_EQ(probe::pixel(24 + 50, 68 + 20), stored_pixel(50, 20) >> 4);
-    else EXPECT_EQ(probe::pixel(24 + 50, 68 + 20), 6);
+    // A chosen area is redrawn from the store; a cancelled one is left alone.
+    const int expected = c.result ? stored_pixel(50, 20) >> 4 : 6;
+    EXPECT_EQ(probe::pixel(24 + 50, 68 + 20), expected);
 }
 
 const std::string DRAG = "drag 74 88 84 93\nclick 84 93 right\n";
