@@ -28,6 +28,9 @@ inline void open_small_store(uint32_t memory_kb) {
     for (int k = 0; k < 256; ++k)
         for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
     open_row_store();
+    // Give the block back before the platform's state is destroyed at exit,
+    // so that the leak checker sees nothing outstanding.
+    std::atexit([] { store_free(row_store.store_handle); });
     clear_rows_from(0);
     apply_layout();
     update_scroll_limits();

@@ -23,7 +23,7 @@ for t in "${targets[@]}"; do
     artifacts="$build/artifacts/$t"
     mkdir -p "$work" "$artifacts"
     echo "== $t: replaying $(ls "$seeds" | wc -l) seeds"
-    if ! "$build/fuzz/$t" -runs=0 "$seeds" >"$build/$t.replay.log" 2>&1; then
+    if ! "$build/fuzz/$t" -runs=0 -artifact_prefix="$artifacts/" "$seeds" >"$build/$t.replay.log" 2>&1; then
         echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
     fi
     echo "== $t: fuzzing for ${seconds}s"

@@ -31,12 +31,10 @@ struct NameField {
     }
 };
 
-// The depth is a signed 16-bit field: with a large store it wraps past
-// 32767, with a tiny one it is truly negative. Show what it stands for.
+// The depth can pass 32767 with a large store and be negative with a tiny
+// one; it is shown as it is.
 void show_depth_line(int row, int column) {
-    int depth = store_layout.max_image_depth;
-    const int fixed_rows = store_layout.top_row + store_layout.margin_rows;
-    if (depth < 0 && store_layout.store_rows >= fixed_rows) depth += 65536;
+    const int depth = store_layout.max_image_depth;
     char number[12];
     std::snprintf(number, sizeof number, "%d", depth);
     show_status_line(row, column, "Maximum Image Depth  : %s", number);

@@ -50,8 +50,8 @@ void compute_capacity() {
     uint32_t bytes = uint32_t(row_store.extended_kb) * 1024u;
     uint16_t stride = store_layout.row_stride ? store_layout.row_stride : 1;
     store_layout.store_rows = uint16_t(bytes / stride);
-    store_layout.max_image_depth =
-        int16_t(store_layout.store_rows - store_layout.top_row - store_layout.margin_rows);
+    store_layout.max_image_depth = int32_t(store_layout.store_rows) - store_layout.top_row -
+                                   store_layout.margin_rows;
 }
 
 void apply_layout() {

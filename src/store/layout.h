@@ -9,7 +9,9 @@ struct StoreLayout {
     uint16_t store_rows = 0;
     uint16_t top_row = 2;
     uint8_t margin_rows = 2;
-    int16_t max_image_depth = 0;
+    // Signed and wider than a row count: a tiny store makes it 0 or less, a
+    // large one at a narrow stride holds more than 32767 rows.
+    int32_t max_image_depth = 0;
     uint16_t result_offset = 0;
     uint16_t usable_rows = 0;
     uint16_t image_width = 0;

@@ -62,8 +62,9 @@ TEST_F(StatusPanel, ShowsEveryValueInItsColumn) {
 }
 
 TEST_F(StatusPanel, DepthsBeyond32767AreShownAsTheyAre) {
-    store_layout.store_rows = 40000;
-    store_layout.max_image_depth = int16_t(uint16_t(40000 - 4));
+    row_store.extended_kb = 23125;  // 40000 rows of 592 bytes
+    compute_capacity();
+    ASSERT_EQ(store_layout.max_image_depth, 39996);
     const auto picture = show_panel();
     ASSERT_FALSE(picture.empty());
     EXPECT_TRUE(probe::picture_has_text(picture, 15, 5, "Maximum Image Depth  : 39996 "));

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,12 @@ inline void open_store(uint32_t memory_kb = 1024) {
     for (int k = 0; k < 256; ++k)
         for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
     open_row_store();
+    // Give the block back before the platform's state is destroyed at exit,
+    // so that the leak checker sees nothing outstanding.
+    static const bool freed_at_exit = [] {
+        return std::atexit([] { store_free(row_store.store_handle); }) == 0;
+    }();
+    (void)freed_at_exit;
     clear_rows_from(0);
     apply_layout();
     update_scroll_limits();
