@@ -4,12 +4,13 @@
 # past the title screen, then samples its CPU time from /proc over a few
 # seconds and prints the percentage of one core.
 #
-#   bench/idle_check.sh [path/to/quillora] [seconds]
+#   bench/idle_check.sh [path/to/quillora] [seconds] [more options for quillora]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 binary=${1:-$here/build/quillora}
 seconds=${2:-5}
+shift $(( $# > 2 ? 2 : $# ))
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
 [ -x "$binary" ] || { echo "no program at $binary" >&2; exit 1; }
 
@@ -37,18 +38,15 @@ else
     printf '0 0 0 0 1 0 0 0 0\r\n' >"$work/DEFAULT.FIL"
 fi
 
-# A free display number.
-display=""
-for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=":$n"; break; fi
-done
-[ -n "$display" ] || { echo "no free display number" >&2; exit 1; }
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# Xvfb picks a free display and writes its number to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb_pid=$!
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
+display=":$(head -1 "$work/display")"
 
 cd "$work"
-DISPLAY=$display "$binary" --scale 1 >/dev/null 2>"$work/stderr.txt" &
+DISPLAY=$display "$binary" --scale 1 "$@" >/dev/null 2>"$work/stderr.txt" &
 app_pid=$!
 sleep 2
 if command -v xdotool >/dev/null; then

@@ -36,14 +36,22 @@ inline void open_small_store(uint32_t memory_kb) {
     update_scroll_limits();
 }
 
-// One file per process, so that parallel fuzzing jobs do not collide.
+// One file per process, so that parallel fuzzing jobs do not collide;
+// removed at exit.
+inline std::string scratch_file;
+
 inline const std::string& scratch_path(const char* kind) {
-    static const std::string path = [kind] {
+    if (scratch_file.empty()) {
+        // A memory file system makes the write and read of each input
+        // several times faster than a disk.
         const char* dir = std::getenv("TMPDIR");
-        return std::string(dir && *dir ? dir : "/tmp") + "/quillora-fuzz-" + kind + "-" +
-               std::to_string(::getpid());
-    }();
-    return path;
+        std::string folder = dir && *dir                         ? dir
+                             : ::access("/dev/shm", W_OK) == 0 ? "/dev/shm"
+                                                               : "/tmp";
+        scratch_file = folder + "/quillora-fuzz-" + kind + "-" + std::to_string(::getpid());
+        std::atexit([] { std::remove(scratch_file.c_str()); });
+    }
+    return scratch_file;
 }
 
 inline void write_scratch(const std::string& path, const uint8_t* data, size_t size) {

@@ -94,17 +94,60 @@ void apply_gray_map(uint8_t* buffer, uint16_t count) {
     for (uint16_t i = 0; i < count; ++i) buffer[i] = gray_map[buffer[i]];
 }
 
-bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+namespace {
+
+// Where encoded bytes come from: straight from a stream, or from a large
+// block read ahead of the decoder. The decoder copies its source into a local
+// so that the read position stays in registers while pixels are stored.
+struct StreamSource {
+    std::FILE* file;
+    int next() { return getc_unlocked(file); }
+};
+
+struct Span {
+    const uint8_t* begin;
+    const uint8_t* end;
+};
+
+uint8_t read_ahead[READ_BUFFER_SIZE];
+
+Span refill(std::FILE* file) {
+    const size_t n = std::fread(read_ahead, 1, sizeof read_ahead, file);
+    return {read_ahead, read_ahead + n};
+}
+
+struct BlockSource {
+    std::FILE* file;
+    Span left;
+    int next() {
+        if (left.begin == left.end) {
+            left = refill(file);
+            if (left.begin == left.end) return EOF;
+        }
+        return *left.begin++;
+    }
+};
+
+template <class Source>
+bool decode_row(Source& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+    Source in = source;
     // The position is counted wider than 16 bits so that a run near the end
     // of a 65535-byte line cannot wrap it back to the start of the row.
     uint32_t i = 0;
+    bool complete = true;
     do {
-        int c = getc_unlocked(file);
-        if (c == EOF) return false;
+        const int c = in.next();
+        if (c == EOF) {
+            complete = false;
+            break;
+        }
         if ((c & 0xC0) == 0xC0) {
             const uint32_t n = static_cast<uint32_t>(c & 0x3F);
-            const int v = getc_unlocked(file);
-            if (v == EOF) return false;
+            const int v = in.next();
+            if (v == EOF) {
+                complete = false;
+                break;
+            }
             if (i < width) {
                 const uint32_t room = width - i;
                 std::memset(buffer + i, v, n < room ? n : room);
@@ -115,7 +158,15 @@ bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t b
             ++i;
         }
     } while (i < bytes_per_line);
-    return true;
+    source = in;
+    return complete;
+}
+
+}  // namespace
+
+bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+    StreamSource source{file};
+    return decode_row(source, buffer, width, bytes_per_line);
 }
 
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
@@ -123,7 +174,6 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     // command reports it and changes nothing.
     std::FILE* file = std::fopen(name, "rb");
     if (!file) return ERR_READING_FILE;
-    std::setvbuf(file, nullptr, _IOFBF, READ_BUFFER_SIZE);
 
     if (uint16_t code = read_header_and_palette(file)) return close_with(file, code);
 
@@ -149,12 +199,15 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     }
     build_gray_map();
     zero_bytes(buffer, 0, s.row_stride);
+    // The rows are read in large blocks; nothing else reads the file after
+    // this point.
+    BlockSource source{file, {read_ahead, read_ahead}};
 
     for (uint16_t i = 0; i < depth; ++i) {
         if (static_cast<int>(s.image_depth) >= image_row_limit())
             return close_with(file, ERR_MEMORY_FOR_IMAGE);
         show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        if (!decode_pcx_row(file, buffer, width, bytes_per_line) || std::ferror(file))
+        if (!decode_row(source, buffer, width, bytes_per_line) || std::ferror(file))
             return close_with(file, ERR_READING_FILE);
         apply_gray_map(buffer, width);
         store_write_row(buffer, s.row_stride,
@@ -200,7 +253,11 @@ void load_image_command() {
     if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
         std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
         apply_layout();
-        clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
+        // A new image was read into a store the reader had just cleared, so
+        // the rows below it are zero already; after an append they may not
+        // be.
+        if (mode == LOAD_APPEND)
+            clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
         update_scroll_limits();
         shell.layout_dirty = 1;
     } else if (store_layout.preview_mode && store_layout.store_rows != rows_before) {

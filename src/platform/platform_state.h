@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <deque>
 #include <map>
 #include <string>
@@ -29,9 +31,13 @@ constexpr int EXHAUSTED_POLLS = 1000;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 30;
 
+struct FreeMemory {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+
 struct XmsBlock {
     uint32_t kb = 0;
-    uint8_t* memory = nullptr;  // backed on first use
+    std::unique_ptr<uint8_t, FreeMemory> memory;  // backed on first use
 };
 
 struct State {

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <deque>
 
 #include "platform/font.h"
@@ -180,6 +181,14 @@ bool window_open(std::string& error) {
         error = SDL_GetError();
         return false;
     }
+    // Without a display SDL falls back to drivers that show nothing; a
+    // window nobody can see would wait for input for ever.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) {
+        error = "no display found";
+        SDL_Quit();
+        return false;
+    }
     win.scale = state.options.scale;
     if (win.scale <= 0) {
         SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
@@ -290,7 +299,7 @@ void window_key_idle() {
     bool spinning = now - win.streak_start < 2;
     if (spinning) {
         if (state.screen_changed) present();
-        window_wait(4);
+        window_wait(20);
     }
     win.key_only_polls = 0;
 }

@@ -14,7 +14,6 @@ using detail::state;
 namespace detail {
 
 void xms_reset() {
-    for (auto& [handle, block] : state.xms_blocks) std::free(block.memory);
     state.xms_blocks.clear();
     state.xms_used_kb = 0;
 }
@@ -51,7 +50,6 @@ uint16_t xms_allocate(uint32_t kb) {
 bool xms_free(uint16_t handle) {
     auto it = state.xms_blocks.find(handle);
     if (it == state.xms_blocks.end()) return false;
-    std::free(it->second.memory);
     state.xms_used_kb -= it->second.kb;
     state.xms_blocks.erase(it);
     return true;
@@ -63,10 +61,10 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
     if (length == 0) return true;
     if (!block->memory) {
         // calloc of a large block maps zero pages lazily.
-        block->memory = static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1));
+        block->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1)));
         if (!block->memory) return false;
     }
-    std::memcpy(block->memory + offset, source, length);
+    std::memcpy(block->memory.get() + offset, source, length);
     return true;
 }
 
@@ -74,7 +72,7 @@ bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !target)) return false;
     if (length == 0) return true;
-    if (block->memory) std::memcpy(target, block->memory + offset, length);
+    if (block->memory) std::memcpy(target, block->memory.get() + offset, length);
     else std::memset(target, 0, length);  // never written: still all zero
     return true;
 }

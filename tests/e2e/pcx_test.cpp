@@ -204,6 +204,34 @@ TEST_F(PcxEndToEnd, SavingTheEntireImageRoundTrips) {
     EXPECT_EQ(saved.gray, A.gray);
 }
 
+// A file cut short is a read error. In preview mode, with a new image wider
+// than the last, the store's capacity changes under the preview halves; the
+// load must lay them out again rather than copy past the end of the store.
+TEST_F(PcxEndToEnd, ATruncatedFileInPreviewModeIsAReadError) {
+    Folder f;
+    std::string cut = pcx_file(picture(2048, 100, [](int x, int) { return x; }));
+    cut.erase(128 + 2 * 2048 * 10);  // ten rows remain
+    cut += char(12) + std::string(768, '\0');
+    f.write("CUT.PCX", cut);
+    const std::string preview_on = "click 280 8\nclick 100 8\nclick 20 8\nidle 10\n";
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + preview_on + LOAD_NEW +
+                                    pick(f, "CUT.PCX") + "shot error.png\nkey Esc\nshot after.png\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_TRUE(text_at(shot(f, "error.png"), 3, 5, "ERROR - Reading File"));
+    EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << "no fatal error";
+    // One message only: after the key the message lines are clear again.
+    const Shot after = shot(f, "after.png");
+    for (int y = 16; y < 64; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_EQ(after.at(x, y), 0) << x << "," << y;
+}
+
+TEST_F(PcxEndToEnd, SavingWithoutAnImageIsRefused) {
+    Folder f;
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_IMAGE + "shot refused.png\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_TRUE(text_at(shot(f, "refused.png"), 3, 5, "ERROR - No Image Present"));
+}
+
 // A save that cannot be done shows its messages and leaves what was there.
 TEST_F(PcxEndToEnd, FailedSavesReportAndKeepTheOldFile) {
     struct Case {

@@ -113,15 +113,11 @@ std::vector<std::vector<uint8_t>> random_image(int w, int d, unsigned seed) {
     return rows;
 }
 
-struct Interop : PcxTest {
-    void require(const Tool& tool) {
-        if (!tool.available()) GTEST_SKIP() << tool.name << " is not installed";
-    }
-};
+using PcxInterop = PcxTest;
 
 // Our files in their readers: the whole image at even and odd widths, one
 // row, the widest image, and an area saved from inside an image.
-TEST_F(Interop, OurFilesDecodeInOtherReaders) {
+TEST_F(PcxInterop, OurFilesDecodeInOtherReaders) {
     struct Case {
         const char* what;
         uint16_t image_width, image_depth, x, width, y, depth;
@@ -193,9 +189,9 @@ const Foreign FOREIGN[] = {
      [] { return std::string("pamscale -xsize 2048 -ysize 2 ROSE.PPM | pnmquant 256 | ppmtopcx -8bit > OUT"); }},
 };
 
-class ForeignFile : public PcxTest, public ::testing::WithParamInterface<Foreign> {};
+class PcxForeignFile : public PcxTest, public ::testing::WithParamInterface<Foreign> {};
 
-TEST_P(ForeignFile, LoadsWithTheDensitiesTheToolDecodes) {
+TEST_P(PcxForeignFile, LoadsWithTheDensitiesTheToolDecodes) {
     const Foreign& c = GetParam();
     const Tool& tool = TOOLS[c.tool];
     if (!tool.available()) GTEST_SKIP() << tool.name << " is not installed";
@@ -225,7 +221,7 @@ TEST_P(ForeignFile, LoadsWithTheDensitiesTheToolDecodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ForeignFile, ::testing::ValuesIn(FOREIGN), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Tools, PcxForeignFile, ::testing::ValuesIn(FOREIGN), [](const auto& info) {
     std::string n = info.param.what;
     for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';

@@ -13,7 +13,7 @@ struct GrayCase {
     uint8_t density;
 };
 
-TEST(GrayMap, ReducesEachPaletteEntryToAnInkDensity) {
+TEST(PcxGrayMap, ReducesEachPaletteEntryToAnInkDensity) {
     const GrayCase cases[] = {
         {255, 0, 0, 255 - 76},   {0, 0, 255, 255 - 28}, {255, 255, 254, 255 - 254},
         // Each product rounded to single precision, the sum not: 14, not 15.
@@ -48,9 +48,9 @@ struct DecodeCase {
     int bytes_left;                // encoded bytes not consumed
 };
 
-class Decode : public ::testing::TestWithParam<DecodeCase> {};
+class PcxDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(Decode, DecodesOneRowAndNeverWritesPastTheWidth) {
+TEST_P(PcxDecode, DecodesOneRowAndNeverWritesPastTheWidth) {
     const DecodeCase& c = GetParam();
     std::string bytes(c.encoded.begin(), c.encoded.end());
     std::FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
@@ -67,7 +67,7 @@ TEST_P(Decode, DecodesOneRowAndNeverWritesPastTheWidth) {
 
 constexpr uint8_t U = 0xEE;  // untouched
 INSTANTIATE_TEST_SUITE_P(
-    Rows, Decode,
+    Rows, PcxDecode,
     ::testing::Values(
         DecodeCase{"run", {0xC5, 0x80}, 5, 5, true, {0x80, 0x80, 0x80, 0x80, 0x80, U}, 0},
         DecodeCase{"single high byte", {0xC1, 0xC0, 7}, 2, 2, true, {0xC0, 7, U}, 0},
@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-using Reader = PcxTest;
+using PcxReader = PcxTest;
 
-TEST_F(Reader, LoadsAGrayRampImageAsInvertedDensities) {
+TEST_F(PcxReader, LoadsAGrayRampImageAsInvertedDensities) {
     ASSERT_EQ(load(gray_image(640, 480, [](int x, int y) { return (x + y) & 255; })), 0);
     EXPECT_EQ(store_layout.image_width, 640);
     EXPECT_EQ(store_layout.row_stride, 640);
@@ -100,7 +100,7 @@ TEST_F(Reader, LoadsAGrayRampImageAsInvertedDensities) {
     EXPECT_EQ(stored_row(uint16_t(store_layout.top_row + 480)), std::vector<uint8_t>(640, 0));
 }
 
-TEST_F(Reader, DropsThePaddingByteOfAnOddWidth) {
+TEST_F(PcxReader, DropsThePaddingByteOfAnOddWidth) {
     // The 302nd byte of each row is 9 (density 246): it must appear nowhere.
     FileSpec f = gray_image(301, 3, [](int x, int) { return x % 100 + 100; }, 302);
     for (auto& r : f.rows) r[301] = 9;
@@ -169,9 +169,9 @@ std::string width_2049() {
     return file_bytes(f);
 }
 
-class Refused : public PcxTest, public ::testing::WithParamInterface<RefusedCase> {};
+class PcxRefused : public PcxTest, public ::testing::WithParamInterface<RefusedCase> {};
 
-TEST_P(Refused, LeavesImageLayoutAndStoreUnchanged) {
+TEST_P(PcxRefused, LeavesImageLayoutAndStoreUnchanged) {
     ASSERT_EQ(load(gray_image(100, 10, [](int x, int y) { return x * y; })), 0);
     const StoreLayout before = store_layout;
     const std::vector<uint8_t> store_before = whole_store();
@@ -184,7 +184,7 @@ TEST_P(Refused, LeavesImageLayoutAndStoreUnchanged) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Headers, Refused,
+    Headers, PcxRefused,
     ::testing::Values(RefusedCase{"version3", ERR_NOT_PCX, version_3},
                       RefusedCase{"manufacturer", ERR_NOT_PCX, not_zsoft},
                       RefusedCase{"file800NoMarker", ERR_NOT_GRAY_PCX, no_marker_800},
@@ -198,14 +198,14 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"width2049", ERR_IMAGE_TOO_WIDE, width_2049}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(Reader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
+TEST_F(PcxReader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
     ASSERT_EQ(load(gray_image(100, 10, [](int x, int) { return x; })), 0);
     const StoreLayout before = store_layout;
     EXPECT_EQ(load_file("MISSING.PCX"), ERR_READING_FILE);
     EXPECT_EQ(std::memcmp(&store_layout, &before, sizeof before), 0);
 }
 
-TEST_F(Reader, AppendsANarrowerImageBelowWithWhiteToItsRight) {
+TEST_F(PcxReader, AppendsANarrowerImageBelowWithWhiteToItsRight) {
     ASSERT_EQ(load(gray_image(640, 300, [](int, int) { return 10; })), 0);
     ASSERT_EQ(load(gray_image(200, 400, [](int x, int y) { return (x + y) % 200; }), LOAD_APPEND), 0);
     EXPECT_EQ(store_layout.image_width, 640);
@@ -218,7 +218,7 @@ TEST_F(Reader, AppendsANarrowerImageBelowWithWhiteToItsRight) {
     }
 }
 
-TEST_F(Reader, AppendingAWiderImageWidensTheImageUpToTheStride) {
+TEST_F(PcxReader, AppendingAWiderImageWidensTheImageUpToTheStride) {
     struct Case {
         uint16_t first_width, appended_width, expected_width;
     } cases[] = {{300, 500, 500}, {700, 1000, 700}, {500, 1000, 592}, {640, 640, 640}};
@@ -237,7 +237,7 @@ TEST_F(Reader, AppendingAWiderImageWidensTheImageUpToTheStride) {
     }
 }
 
-TEST_F(Reader, AppendToAnEmptyStoreIsANewImage) {
+TEST_F(PcxReader, AppendToAnEmptyStoreIsANewImage) {
     ASSERT_EQ(load(gray_image(1000, 5, [](int, int) { return 3; }), LOAD_APPEND), 0);
     EXPECT_EQ(store_layout.row_stride, 1000);
     EXPECT_EQ(store_layout.image_width, 1000);
@@ -245,7 +245,7 @@ TEST_F(Reader, AppendToAnEmptyStoreIsANewImage) {
     EXPECT_EQ(stored_row(2)[999], 252);
 }
 
-TEST_F(Reader, AFileDeeperThanTheStoreKeepsTheRowsThatFit) {
+TEST_F(PcxReader, AFileDeeperThanTheStoreKeepsTheRowsThatFit) {
     open_store(64);  // 110 rows of 592 bytes: 106 image rows
     ASSERT_EQ(store_layout.max_image_depth, 106);
     EXPECT_EQ(load(gray_image(592, 200, [](int, int y) { return y; })), ERR_MEMORY_FOR_IMAGE);
@@ -260,7 +260,7 @@ TEST_F(Reader, AFileDeeperThanTheStoreKeepsTheRowsThatFit) {
     EXPECT_EQ(store_layout.image_depth, 106);
 }
 
-TEST_F(Reader, ALargeStoreTakesImagesAtTheNarrowestStride) {
+TEST_F(PcxReader, ALargeStoreTakesImagesAtTheNarrowestStride) {
     // 32767 KB at 592 bytes a row: 56678 rows, more than a 16-bit signed
     // depth limit can count.
     open_store(32767);
@@ -269,7 +269,7 @@ TEST_F(Reader, ALargeStoreTakesImagesAtTheNarrowestStride) {
     EXPECT_EQ(store_layout.image_depth, 20);
 }
 
-TEST_F(Reader, RowsThatEndBeforeTheImageIsCompleteAreAReadError) {
+TEST_F(PcxReader, RowsThatEndBeforeTheImageIsCompleteAreAReadError) {
     // Ten rows announced, four present: the decoder runs through the
     // palette (769 bytes of 12 and 0, too few for a row of 1000) to the end
     // of the file.
@@ -284,7 +284,7 @@ TEST_F(Reader, RowsThatEndBeforeTheImageIsCompleteAreAReadError) {
     EXPECT_EQ(stored_row(6), std::vector<uint8_t>(1000, 0));
 }
 
-TEST_F(Reader, HostileLineLengthsEndWithoutHangingOrOverrunning) {
+TEST_F(PcxReader, HostileLineLengthsEndWithoutHangingOrOverrunning) {
     struct Case {
         const char* what;
         uint16_t bytes_per_line;
@@ -310,7 +310,7 @@ TEST_F(Reader, HostileLineLengthsEndWithoutHangingOrOverrunning) {
     }
 }
 
-TEST_F(Reader, ADepthThatWrapsIsBoundedByTheStoreOrTheFile) {
+TEST_F(PcxReader, ADepthThatWrapsIsBoundedByTheStoreOrTheFile) {
     // y maximum two below y minimum: 65535 rows announced.
     FileSpec f = gray_image(600, 3, [](int, int) { return 2; });
     f.y_min = 2;

@@ -20,9 +20,9 @@ struct EncodeCase {
 
 std::vector<uint8_t> repeat(int n, uint8_t v) { return std::vector<uint8_t>(size_t(n), v); }
 
-class Encode : public ::testing::TestWithParam<EncodeCase> {};
+class PcxEncode : public ::testing::TestWithParam<EncodeCase> {};
 
-TEST_P(Encode, WritesRunsAndEscapesHighSingles) {
+TEST_P(PcxEncode, WritesRunsAndEscapesHighSingles) {
     const EncodeCase& c = GetParam();
     std::vector<uint8_t> out(2 * c.row.size() + 1, 0xEE);
     size_t n = encode_pcx_row_to(c.row.data(), uint16_t(c.row.size()), out.data());
@@ -31,7 +31,7 @@ TEST_P(Encode, WritesRunsAndEscapesHighSingles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, Encode,
+    Rows, PcxEncode,
     ::testing::Values(
         EncodeCase{"hundred", repeat(100, 37), {0xC0 + 63, 37, 0xC0 + 37, 37}},
         EncodeCase{"mixed", {0, 0, 200, 5}, {0xC2, 0, 0xC1, 200, 5}},
@@ -44,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"empty", {}, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 
-TEST(EncodeRoundTrip, DecodesBackToTheSameRow) {
+TEST(PcxEncodeRoundTrip, DecodesBackToTheSameRow) {
     std::mt19937 rng(7);
     for (int trial = 0; trial < 50; ++trial) {
         const uint16_t width = uint16_t(1 + rng() % 2048);
@@ -66,7 +66,7 @@ TEST(EncodeRoundTrip, DecodesBackToTheSameRow) {
     }
 }
 
-using Writer = PcxTest;
+using PcxWriter = PcxTest;
 
 std::vector<std::vector<uint8_t>> random_image(int w, int d, unsigned seed) {
     std::mt19937 rng(seed);
@@ -79,7 +79,7 @@ std::vector<std::vector<uint8_t>> random_image(int w, int d, unsigned seed) {
     return rows;
 }
 
-TEST_F(Writer, WritesTheHeaderRowsAndGrayPalette) {
+TEST_F(PcxWriter, WritesTheHeaderRowsAndGrayPalette) {
     put_image({{255, 255, 55, 250, 1}}, 5);
     ASSERT_EQ(pcx_write(path("OUT.PCX").c_str(), 0, 4, 2, 1), 0);
     const std::string s = read_file(folder / "OUT.PCX");
@@ -108,7 +108,7 @@ TEST_F(Writer, WritesTheHeaderRowsAndGrayPalette) {
     for (int k = 0; k < 768; ++k) ASSERT_EQ(byte(134 + k), k / 3);
 }
 
-TEST_F(Writer, SavesAnOddWidthWithoutPadding) {
+TEST_F(PcxWriter, SavesAnOddWidthWithoutPadding) {
     put_image(random_image(301, 7, 1), 301);
     ASSERT_EQ(pcx_write(path("ODD.PCX").c_str(), 0, 301, 2, 7), 0);
     const std::string s = read_file(folder / "ODD.PCX");
@@ -123,7 +123,7 @@ TEST_F(Writer, SavesAnOddWidthWithoutPadding) {
     std::fclose(f);
 }
 
-TEST_F(Writer, RoundTripsThroughTheReader) {
+TEST_F(PcxWriter, RoundTripsThroughTheReader) {
     struct Case {
         uint16_t image_width, image_depth, x, width, y, depth;
     } cases[] = {
@@ -156,10 +156,10 @@ TEST_F(Writer, RoundTripsThroughTheReader) {
 
 // A failed save never changes the file it would replace and leaves no
 // temporary file behind.
-struct FailedSave : Writer {
+struct PcxFailedSave : PcxWriter {
     const std::string old_bytes = "an older file that must survive";
     void SetUp() override {
-        Writer::SetUp();
+        PcxWriter::SetUp();
         put_image(random_image(640, 480, 3), 640);
     }
     std::vector<std::string> listing() const {
@@ -170,19 +170,19 @@ struct FailedSave : Writer {
     }
 };
 
-TEST_F(FailedSave, OntoADirectory) {
+TEST_F(PcxFailedSave, OntoADirectory) {
     fs::create_directory(folder / "DIR.PCX");
     EXPECT_EQ(pcx_write(path("DIR.PCX").c_str(), 0, 640, 2, 480), ERR_WRITING_FILE);
     EXPECT_TRUE(fs::is_directory(folder / "DIR.PCX"));
     EXPECT_EQ(listing(), std::vector<std::string>{"DIR.PCX"});
 }
 
-TEST_F(FailedSave, IntoAFolderThatDoesNotExist) {
+TEST_F(PcxFailedSave, IntoAFolderThatDoesNotExist) {
     EXPECT_EQ(pcx_write(path("NONE/OUT.PCX").c_str(), 0, 640, 2, 480), ERR_WRITING_FILE);
     EXPECT_TRUE(listing().empty());
 }
 
-TEST_F(FailedSave, OverAReadOnlyFile) {
+TEST_F(PcxFailedSave, OverAReadOnlyFile) {
     if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     write_file(folder / "OLD.PCX", old_bytes);
     fs::permissions(folder / "OLD.PCX", fs::perms::owner_read);
@@ -191,7 +191,7 @@ TEST_F(FailedSave, OverAReadOnlyFile) {
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"});
 }
 
-TEST_F(FailedSave, WhenTheDiskFillsUpHalfWay) {
+TEST_F(PcxFailedSave, WhenTheDiskFillsUpHalfWay) {
     write_file(folder / "OLD.PCX", old_bytes);
     // A file-size limit makes writes past 20000 bytes fail as a full disk
     // would (the signal it raises is ignored, so write returns EFBIG).
@@ -209,7 +209,7 @@ TEST_F(FailedSave, WhenTheDiskFillsUpHalfWay) {
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"});
 }
 
-TEST_F(FailedSave, ASuccessfulSaveReplacesTheFileAndKeepsItsMode) {
+TEST_F(PcxFailedSave, ASuccessfulSaveReplacesTheFileAndKeepsItsMode) {
     write_file(folder / "OLD.PCX", old_bytes);
     fs::permissions(folder / "OLD.PCX", fs::perms::owner_read | fs::perms::owner_write |
                                             fs::perms::group_read);

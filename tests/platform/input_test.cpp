@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <fstream>
 
 #include "platform/platform.h"
@@ -44,6 +45,7 @@ protected:
 struct KeyCase {
     const char* line;
     std::vector<uint16_t> codes;
+    friend std::ostream& operator<<(std::ostream& o, const KeyCase& c) { return o << '"' << c.line << '"'; }
 };
 
 class ScriptKeys : public Input, public ::testing::WithParamInterface<KeyCase> {};
@@ -73,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BadLine {
     const char* text;
     const char* error;  // expected start of the message
+    friend std::ostream& operator<<(std::ostream& o, const BadLine& c) { return o << '"' << c.text << '"'; }
 };
 
 class ScriptErrors : public Input, public ::testing::WithParamInterface<BadLine> {};
@@ -311,6 +314,10 @@ struct LimitCase {
     int x_min, x_max, y_min, y_max;  // as passed, maybe reversed
     int move_x, move_y;
     int want_x, want_y;
+    friend std::ostream& operator<<(std::ostream& o, const LimitCase& c) {
+        return o << "x " << c.x_min << ".." << c.x_max << " y " << c.y_min << ".." << c.y_max << " move "
+                 << c.move_x << "," << c.move_y;
+    }
 };
 
 class MouseLimits : public Input, public ::testing::WithParamInterface<LimitCase> {};

@@ -68,6 +68,9 @@ TEST(Xms, TheStartUpProbeFindsTheAmountExactly) {
 struct MoveCase {
     uint32_t offset, length;
     bool ok;
+    friend std::ostream& operator<<(std::ostream& o, const MoveCase& c) {
+        return o << "offset " << c.offset << " length " << c.length;
+    }
 };
 
 class XmsMoves : public ::testing::TestWithParam<MoveCase> {};
@@ -199,6 +202,10 @@ TEST_F(Printer, UnopenablePathReportsAnIoError) {
 struct OptionCase {
     std::vector<std::string> args;
     int code;  // -1: go on
+    friend std::ostream& operator<<(std::ostream& o, const OptionCase& c) {
+        for (const auto& a : c.args) o << a << ' ';
+        return o;
+    }
 };
 
 class CommandLine : public ::testing::TestWithParam<OptionCase> {};

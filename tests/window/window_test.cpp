@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,38 @@ int wait_for(pid_t pid, std::chrono::milliseconds limit) {
     return -1;
 }
 
+// CPU time used so far by pid, in clock ticks (-1 when it is gone).
+long cpu_ticks(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t paren = text.rfind(')');
+    if (paren == std::string::npos) return -1;
+    std::istringstream fields(text.substr(paren + 2));
+    std::string field;
+    long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14) utime = std::stol(field);
+        if (i == 15) stime = std::stol(field);
+    }
+    return utime + stime;
+}
+
+// Waits (bounded) until pid has used next to no CPU for half a second: it is
+// then waiting for input, so what we send next cannot be flushed away as
+// typed ahead while it is still busy starting up.
+void wait_until_idle(pid_t pid) {
+    auto end = std::chrono::steady_clock::now() + 20s;
+    long last = cpu_ticks(pid);
+    int quiet = 0;
+    while (quiet < 5 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(100ms);
+        long now = cpu_ticks(pid);
+        if (now < 0) return;
+        quiet = now - last <= 1 ? quiet + 1 : 0;
+        last = now;
+    }
+}
+
 struct Xserver {
     std::string display;
     pid_t pid = -1;
@@ -73,65 +107,105 @@ struct Xserver {
             wait_for(pid, 5000ms);
         }
     }
+    // Xvfb chooses a free display itself and tells us its number through a
+    // pipe, so that tests running side by side never share one.
     bool start(const fs::path& log) {
-        for (int n = 97; n < 160 && display.empty(); ++n)
-            if (!fs::exists("/tmp/.X" + std::to_string(n) + "-lock") &&
-                !fs::exists("/tmp/.X11-unix/X" + std::to_string(n)))
-                display = ":" + std::to_string(n);
-        if (display.empty()) return false;
-        pid = spawn({"Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, display, {}, log);
-        fs::path socket = "/tmp/.X11-unix/X" + display.substr(1);
-        for (int i = 0; i < 200; ++i) {
-            if (fs::exists(socket)) return true;
-            std::this_thread::sleep_for(50ms);
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            FILE* err = std::fopen(log.c_str(), "w");
+            if (err) {
+                dup2(fileno(err), 1);
+                dup2(fileno(err), 2);
+            }
+            std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
         }
-        return false;
+        close(fds[1]);
+        std::string number;
+        char c;
+        // Bounded: Xvfb writes the number once it listens, or dies and closes the pipe.
+        while (read(fds[0], &c, 1) == 1 && c != '\n' && number.size() < 8) number += c;
+        close(fds[0]);
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
     }
 };
 
-TEST(Window, FileExitYesEndsWithCodeZeroAtTheMainMenu) {
-    if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
-    fs::path folder = fs::absolute("window_runs/file_exit_yes");
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    for (const char* f : e2e::DEFAULT_FILES) fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, folder / f);
-
+// The program in a window under its own X server, past the title screen.
+class Window : public ::testing::Test {
+protected:
+    fs::path folder;
     Xserver x;
-    ASSERT_TRUE(x.start(folder / "xvfb.txt")) << "Xvfb did not start";
-    pid_t app = spawn({QUILLORA_BINARY, "--scale", "1", "--screenshot", "shot.png"}, x.display, folder,
-                      folder / "stderr.txt");
-    ASSERT_GT(app, 0);
+    pid_t app = -1;
+    bool found = false;
 
-    auto xdo = [&](const std::string& args) {
+    void SetUp() override {
+        if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+        folder = fs::absolute(fs::path("window_runs") /
+                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        for (const char* f : e2e::DEFAULT_FILES)
+            fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, folder / f);
+        ASSERT_TRUE(x.start(folder / "xvfb.txt")) << "Xvfb did not start";
+        app = spawn({QUILLORA_BINARY, "--scale", "1", "--screenshot", "shot.png"}, x.display, folder,
+                    folder / "stderr.txt");
+        ASSERT_GT(app, 0);
+        found = xdo("search --sync --name Quillora");
+        if (!found) return;
+        xdo("search --name Quillora windowfocus --sync");
+        wait_until_idle(app);  // start-up done, waiting on the title screen
+        xdo("key Return");
+        wait_until_idle(app);
+    }
+    void TearDown() override {
+        if (app > 0) wait_for(app, 1000ms);
+    }
+    bool xdo(const std::string& args) {
         std::string command = "DISPLAY=" + x.display + " timeout 20 xdotool " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
-    };
-    bool found = xdo("search --sync --name Quillora");
+    }
+    // Ends the run (bounded) and checks it ended with code 0 at the main menu
+    // line or one of its submenus: rows 0..15 mostly the black bar, with text.
+    void expect_clean_end_at_menu_line() {
+        int code = wait_for(app, 20000ms);
+        app = -1;
+        ASSERT_TRUE(found) << "the window did not appear";
+        EXPECT_EQ(code, 0);
+        e2e::Shot shot;
+        ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
+        int bar = 0, other = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x2 = 0; x2 < 640; ++x2) (shot.at(x2, y) == 15 ? bar : other)++;
+        EXPECT_GT(bar, 640 * 16 / 2);
+        EXPECT_GT(other, 0);
+    }
+};
+
+TEST_F(Window, FileExitYesEndsWithCodeZero) {
     if (found) {
-        xdo("search --name Quillora windowfocus --sync");
-        std::this_thread::sleep_for(1500ms);  // start-up done, waiting on the title screen
-        xdo("key Return");
-        std::this_thread::sleep_for(700ms);
         // Press on an item and release on the menu line: File, Exit, Yes.
         for (const char* at : {"24 8", "176 8", "28 8"}) {
             xdo(std::string("search --name Quillora mousemove --window %1 ") + at);
             std::this_thread::sleep_for(300ms);
             xdo("click 1");
-            std::this_thread::sleep_for(700ms);
+            wait_until_idle(app);
         }
     }
-    int code = wait_for(app, 20000ms);
-    ASSERT_TRUE(found) << "the window did not appear";
-    EXPECT_EQ(code, 0);
+    expect_clean_end_at_menu_line();
+}
 
-    e2e::Shot shot;
-    ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
-    // The menu line (rows 0..15): the black bar with text on it.
-    int bar = 0, other = 0;
-    for (int y = 0; y < 16; ++y)
-        for (int x2 = 0; x2 < 640; ++x2) (shot.at(x2, y) == 15 ? bar : other)++;
-    EXPECT_GT(bar, 640 * 16 / 2);
-    EXPECT_GT(other, 0);
+TEST_F(Window, AskingTheProgramToQuitEndsItLikeExit) {
+    // A quit request from the session (SDL turns SIGTERM into one, as it does
+    // the window's close button) ends the run with code 0.
+    if (found) kill(app, SIGTERM);
+    expect_clean_end_at_menu_line();
 }
 
 }  // namespace
