@@ -13,6 +13,11 @@ extern char image_file_name[13];
 enum LoadMode : int { LOAD_NEW = 1, LOAD_APPEND = 2 };
 
 void load_image_command();
+// Reads the file into the store below image row first_row. Returns 0, or the
+// error for the command to report: 11 (the store filled up; the rows that fit
+// stay), 13, 14, 15, 20, 21 (refused, nothing changed), 16 (the file could not
+// be opened or its header read: nothing changed; or its rows ended early or
+// failed: the rows read so far stay).
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
 // Decodes one encoded row from file; returns false when the file ended or
 // failed before the row was complete.
