@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in BUILD_DIR, replays the seed corpus
-# and fuzzes each target for a short, fixed budget. Exits non-zero when a
-# target crashes or breaks an invariant.
-#   fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]
+# and fuzzes each target for a short, fixed budget of runs from a fixed seed,
+# so that a run is repeatable. Exits non-zero when a target crashes or breaks
+# an invariant.
+#   fuzz/run.sh BUILD_DIR [RUNS_PER_TARGET]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:?usage: fuzz/run.sh BUILD_DIR [SECONDS_PER_TARGET]}"
-seconds="${2:-20}"
+build="${1:?usage: fuzz/run.sh BUILD_DIR [RUNS_PER_TARGET]}"
+runs="${2:-200000}"
 
 cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON -DQUILLORA_SANITIZE=ON \
@@ -26,8 +27,8 @@ for t in "${targets[@]}"; do
     if ! "$build/fuzz/$t" -runs=0 -artifact_prefix="$artifacts/" "$seeds" >"$build/$t.replay.log" 2>&1; then
         echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
     fi
-    echo "== $t: fuzzing for ${seconds}s"
-    if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=5 -rss_limit_mb=2048 \
+    echo "== $t: fuzzing for $runs runs"
+    if ! "$build/fuzz/$t" -seed=1 -runs="$runs" -timeout=5 -rss_limit_mb=2048 \
             -artifact_prefix="$artifacts/" "$work" "$seeds" >"$build/$t.log" 2>&1; then
         echo "$t crashed:"; tail -60 "$build/$t.log"; status=1; continue
     fi

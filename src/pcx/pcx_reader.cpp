@@ -60,15 +60,6 @@ void lay_out_empty_store(uint16_t width) {
     clear_rows_from(0);
 }
 
-// The most image rows the store holds. Computed from store_rows rather than
-// read from max_image_depth, whose 16-bit signed range a large store at a
-// narrow stride exceeds (32767 KB at 592 bytes a row hold 56674 image rows).
-int image_row_limit() {
-    const StoreLayout& s = store_layout;
-    const int limit = int(s.store_rows) - int(s.top_row) - int(s.margin_rows);
-    return limit > 0 ? limit : 0;
-}
-
 }  // namespace
 
 void build_gray_map() {
@@ -204,7 +195,7 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     BlockSource source{file, {read_ahead, read_ahead}};
 
     for (uint16_t i = 0; i < depth; ++i) {
-        if (static_cast<int>(s.image_depth) >= image_row_limit())
+        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth)
             return close_with(file, ERR_MEMORY_FOR_IMAGE);
         show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
         if (!decode_row(source, buffer, width, bytes_per_line) || std::ferror(file))

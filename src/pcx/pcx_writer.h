@@ -8,7 +8,10 @@
 void load_menu();
 void save_menu();
 void save_image_command();
-// 0 on success, 17 when writing failed, 1 when the drive is full.
+// 0 on success, 17 when writing failed, 1 when the drive is full (reported
+// here as error 25). The file is written under a temporary name and renamed
+// over name only when complete, so a failed save leaves an existing file as
+// it was.
 uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
                    uint16_t depth);
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth);
