@@ -31,6 +31,10 @@ bool in_range(const detail::XmsBlock& block, uint32_t offset, uint32_t length) {
     return uint64_t(offset) + length <= uint64_t(block.kb) * 1024;
 }
 
+bool all_zero(const uint8_t* bytes, uint32_t length) {
+    return length == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, length - 1) == 0);
+}
+
 }  // namespace
 
 bool xms_present() { return !state.options.no_xms; }
@@ -59,6 +63,11 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !source)) return false;
     if (length == 0) return true;
+    // Clearing memory that is still zero touches nothing, so that zeroing
+    // the whole store at start-up does not make the system commit it.
+    const bool zeros = all_zero(source, length);
+    if (zeros && !block->memory) return true;
+    if (zeros && all_zero(block->memory.get() + offset, length)) return true;
     if (!block->memory) {
         // calloc of a large block maps zero pages lazily.
         block->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1)));

@@ -17,7 +17,10 @@ namespace {
 
 class StatusPanel : public ScreenFixture {
 protected:
-    std::string shot_path = ::testing::TempDir() + "status_panel.png";
+    // One file per test: the tests run as parallel processes.
+    std::string shot_path = ::testing::TempDir() + "status_panel_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                            ".png";
 
     // Shows the panel, photographs it while it waits, closes it with a key.
     std::vector<uint8_t> show_panel() {

@@ -201,7 +201,10 @@ TEST_F(Input, IdleTakesItsPolls) {
 
 class Shots : public Input {
 protected:
-    fs::path dir = fs::temp_directory_path() / "quillora_shot_timing";
+    // One folder per test: the tests run as parallel processes.
+    fs::path dir = fs::temp_directory_path() /
+                   (std::string("quillora_shots_") +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         Input::SetUp();
         fs::remove_all(dir);
