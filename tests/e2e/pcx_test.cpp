@@ -1,7 +1,11 @@
 // Loading and saving images through the File menus: New and Append through
 // the chooser, the overwrite question, saving a dragged area, and saves that
 // fail without touching the old file.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -275,6 +279,56 @@ TEST_F(PcxEndToEnd, FailedSavesReportAndKeepTheOldFile) {
         EXPECT_EQ(files, 0) << "a temporary file was left";
         expect_shown(shot(f, "after.png"), A);
     }
+}
+
+// A folder the program may read but not write. Root ignores permissions, so
+// when the tests run as root the program runs as an unprivileged user, from
+// a copy of itself in a folder that user can reach.
+TEST_F(PcxEndToEnd, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
+    const bool root = ::geteuid() == 0;
+    if (root && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "setpriv is needed to drop root";
+    char base_template[] = "/tmp/quillora_readonly_XXXXXX";
+    ASSERT_NE(::mkdtemp(base_template), nullptr);
+    const std::filesystem::path base = base_template, folder = base / "images",
+                                shots = base / "shots";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(shots);
+    auto write = [](const std::filesystem::path& p, const std::string& bytes) {
+        std::ofstream(p, std::ios::binary) << bytes;
+    };
+    for (const char* name : e2e::DEFAULT_FILES)
+        std::filesystem::copy_file(std::filesystem::path(QUILLORA_SOURCE_DIR) / "data" / name,
+                                   folder / name);
+    write(folder / "A.PCX", pcx_file(A));
+    const std::string old_bytes = "the older file";
+    write(folder / "OLD.PCX", old_bytes);
+    std::filesystem::copy_file(QUILLORA_BINARY, base / "quillora");
+    const std::string script = std::string(e2e::PAST_TITLE) + LOAD_NEW + "click 60 86\nkey Enter\n" +
+                               SAVE_IMAGE + "click 60 8\n" + YES + "type OLD\nkey Enter\n" +
+                               "shot " + (shots / "message.png").string() + "\nkey Esc\n";
+    write(base / "script.txt", script);
+    ::chmod(base.c_str(), 0755);
+    ::chmod(shots.c_str(), 0777);
+    for (const auto& e : std::filesystem::directory_iterator(folder)) ::chmod(e.path().c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    std::string command = "cd '" + folder.string() + "' && " +
+                          (root ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "") +
+                          "'" + (base / "quillora").string() + "' --headless --script '" +
+                          (base / "script.txt").string() + "' >/dev/null 2>&1 </dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+    Shot message;
+    ASSERT_TRUE(e2e::read_shot(shots / "message.png", message));
+    EXPECT_TRUE(text_at(message, 3, 5, "ERROR - Writing File"));
+    std::ifstream in(folder / "OLD.PCX", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), old_bytes);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(folder)) ++entries;
+    EXPECT_EQ(entries, 7) << "the folder gained a file";
+    ::chmod(folder.c_str(), 0755);
+    std::filesystem::remove_all(base);
 }
 
 }  // namespace
