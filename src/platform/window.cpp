@@ -9,6 +9,7 @@
 // limits. When the program moves the pointer, the real pointer is warped
 // there too while it is over the window, so the two stay together.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -21,6 +22,51 @@
 namespace platform::detail {
 
 namespace {
+
+// SDL is loaded when a window is first opened, not linked: headless runs
+// (scripts, tests, batch work) then start without loading it and the many
+// libraries it needs, which would cost more than a small image's load.
+#define SDL_FUNCTIONS(X) \
+    X(SDL_CreateRenderer) X(SDL_CreateTexture) X(SDL_CreateWindow) X(SDL_DestroyRenderer) \
+    X(SDL_DestroyTexture) X(SDL_DestroyWindow) X(SDL_GetCurrentVideoDriver) \
+    X(SDL_GetDisplayBounds) X(SDL_GetDisplayUsableBounds) X(SDL_GetError) \
+    X(SDL_GetMouseFocus) X(SDL_GetTicks64) X(SDL_GetWindowSize) X(SDL_Init) \
+    X(SDL_PollEvent) X(SDL_Quit) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
+    X(SDL_SetHint) X(SDL_ShowCursor) X(SDL_StopTextInput) X(SDL_UpdateTexture) \
+    X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+
+struct SdlApi {
+#define SDL_MEMBER(name) decltype(&::name) name = nullptr;
+    SDL_FUNCTIONS(SDL_MEMBER)
+#undef SDL_MEMBER
+};
+
+SdlApi sdl;
+
+bool load_sdl(std::string& error) {
+    static void* library = nullptr;
+    if (library) return true;
+    void* handle = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        error = "the SDL2 library cannot be loaded (install libsdl2-2.0-0)";
+        return false;
+    }
+    SdlApi api;
+    bool complete = true;
+#define SDL_RESOLVE(name) \
+    api.name = reinterpret_cast<decltype(api.name)>(dlsym(handle, #name)); \
+    complete = complete && api.name;
+    SDL_FUNCTIONS(SDL_RESOLVE)
+#undef SDL_RESOLVE
+    if (!complete) {
+        dlclose(handle);
+        error = "the SDL2 library is too old";
+        return false;
+    }
+    sdl = api;
+    library = handle;
+    return true;
+}
 
 constexpr uint64_t FRAME_MS = 16;  // at most about 60 presents a second
 
@@ -82,12 +128,12 @@ void render_text() {
 void present() {
     if (state.graphics) render_graphics();
     else render_text();
-    SDL_UpdateTexture(win.texture, nullptr, win.pixels, SCREEN_WIDTH * sizeof(uint32_t));
-    SDL_RenderClear(win.renderer);
-    SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
-    SDL_RenderPresent(win.renderer);
+    sdl.SDL_UpdateTexture(win.texture, nullptr, win.pixels, SCREEN_WIDTH * sizeof(uint32_t));
+    sdl.SDL_RenderClear(win.renderer);
+    sdl.SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    sdl.SDL_RenderPresent(win.renderer);
     state.screen_changed = false;
-    win.last_present = SDL_GetTicks64();
+    win.last_present = sdl.SDL_GetTicks64();
 }
 
 struct ScanKey {
@@ -158,7 +204,7 @@ uint16_t bios_code(const SDL_Keysym& key) {
 // Window pixels to screen pixels, whatever size the window has now.
 void pointer_from_window(int wx, int wy) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(win.window, &w, &h);
+    sdl.SDL_GetWindowSize(win.window, &w, &h);
     if (w <= 0 || h <= 0) return;
     state.mouse_x = int((long long)wx * SCREEN_WIDTH / w);
     state.mouse_y = int((long long)wy * SCREEN_HEIGHT / h);
@@ -175,51 +221,52 @@ int button_bit(uint8_t sdl_button) {
 }  // namespace
 
 bool window_open(std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = SDL_GetError();
+    if (!load_sdl(error)) return false;
+    sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = sdl.SDL_GetError();
         return false;
     }
     // Without a display SDL falls back to drivers that show nothing; a
     // window nobody can see would wait for input for ever.
-    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* driver = sdl.SDL_GetCurrentVideoDriver();
     if (!driver || !std::strcmp(driver, "offscreen") || !std::strcmp(driver, "dummy")) {
         error = "no display found";
-        SDL_Quit();
+        sdl.SDL_Quit();
         return false;
     }
     win.scale = state.options.scale;
     if (win.scale <= 0) {
         SDL_Rect usable{0, 0, SCREEN_WIDTH, SCREEN_HEIGHT};
-        if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+        if (sdl.SDL_GetDisplayUsableBounds(0, &usable) != 0) sdl.SDL_GetDisplayBounds(0, &usable);
         win.scale = std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
     }
-    win.window = SDL_CreateWindow("Quillora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    win.window = sdl.SDL_CreateWindow("Quillora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   SCREEN_WIDTH * win.scale, SCREEN_HEIGHT * win.scale, SDL_WINDOW_SHOWN);
-    if (win.window) win.renderer = SDL_CreateRenderer(win.window, -1, 0);
-    if (win.window && !win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    if (win.window) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, 0);
+    if (win.window && !win.renderer) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (win.renderer)
-        win.texture = SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+        win.texture = sdl.SDL_CreateTexture(win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                         SCREEN_WIDTH, SCREEN_HEIGHT);
     if (!win.texture) {
-        error = SDL_GetError();
+        error = sdl.SDL_GetError();
         window_close();
         return false;
     }
-    SDL_StopTextInput();
-    SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own cursor
+    sdl.SDL_StopTextInput();
+    sdl.SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own cursor
     state.screen_changed = true;
     present();
     return true;
 }
 
 void window_close() {
-    if (win.texture) SDL_DestroyTexture(win.texture);
-    if (win.renderer) SDL_DestroyRenderer(win.renderer);
+    if (win.texture) sdl.SDL_DestroyTexture(win.texture);
+    if (win.renderer) sdl.SDL_DestroyRenderer(win.renderer);
     if (win.window) {
-        SDL_DestroyWindow(win.window);
-        SDL_Quit();
+        sdl.SDL_DestroyWindow(win.window);
+        sdl.SDL_Quit();
     }
     win.texture = nullptr;
     win.renderer = nullptr;
@@ -231,11 +278,11 @@ void window_pump() {
     if (!win.window) return;
     // Asking the display server costs a system call or two; a program
     // polling in a loop gets its events at most a millisecond late.
-    uint64_t now = SDL_GetTicks64();
+    uint64_t now = sdl.SDL_GetTicks64();
     if (now == win.last_pump) return;
     win.last_pump = now;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl.SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: state.close_requested = true; break;
             case SDL_WINDOWEVENT:
@@ -276,14 +323,14 @@ bool window_mouse_step() {
 
 void window_present_if_due(bool waiting) {
     if (!win.window || !state.screen_changed) return;
-    if (!waiting && SDL_GetTicks64() - win.last_present < FRAME_MS) return;
+    if (!waiting && sdl.SDL_GetTicks64() - win.last_present < FRAME_MS) return;
     present();
 }
 
 void window_wait(int milliseconds) {
     if (!win.window) return;
     win.key_only_polls = 0;
-    SDL_WaitEventTimeout(nullptr, milliseconds);
+    sdl.SDL_WaitEventTimeout(nullptr, milliseconds);
     win.last_pump = 0;
     window_pump();
 }
@@ -293,7 +340,7 @@ void window_wait(int milliseconds) {
 // polls once per row of work, is far slower than that and never waits.
 void window_key_idle() {
     if (!win.window) return;
-    uint64_t now = SDL_GetTicks64();
+    uint64_t now = sdl.SDL_GetTicks64();
     if (win.key_only_polls++ == 0) win.streak_start = now;
     if (win.key_only_polls < 256) return;
     bool spinning = now - win.streak_start < 2;
@@ -305,10 +352,10 @@ void window_key_idle() {
 }
 
 void window_warp(int x, int y) {
-    if (!win.window || SDL_GetMouseFocus() != win.window) return;
+    if (!win.window || sdl.SDL_GetMouseFocus() != win.window) return;
     int w = 0, h = 0;
-    SDL_GetWindowSize(win.window, &w, &h);
-    SDL_WarpMouseInWindow(win.window, x * w / SCREEN_WIDTH + w / SCREEN_WIDTH / 2,
+    sdl.SDL_GetWindowSize(win.window, &w, &h);
+    sdl.SDL_WarpMouseInWindow(win.window, x * w / SCREEN_WIDTH + w / SCREEN_WIDTH / 2,
                           y * h / SCREEN_HEIGHT + h / SCREEN_HEIGHT / 2);
 }
 

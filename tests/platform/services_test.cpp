@@ -222,8 +222,12 @@ TEST_P(CommandLine, ReturnsTheExitCodeOrGoesOn) {
     std::string out = ::testing::internal::GetCapturedStdout();
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, GetParam().code);
-    if (code == 2) EXPECT_NE(err.find("usage:"), std::string::npos);
-    if (code == 0) EXPECT_FALSE(out.empty());
+    if (code == 2) {
+        EXPECT_NE(err.find("usage:"), std::string::npos);
+    }
+    if (code == 0) {
+        EXPECT_FALSE(out.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
