@@ -2,6 +2,7 @@
 // program: everything outside src/platform/ goes through platform.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +36,15 @@ struct FreeMemory {
     void operator()(uint8_t* p) const { std::free(p); }
 };
 
+// Like a real driver, a fixed table of handles: allocating and freeing
+// allocate nothing themselves.
+constexpr int XMS_HANDLES = 128;
+
 struct XmsBlock {
+    bool in_use = false;
     uint32_t kb = 0;
     std::unique_ptr<uint8_t, FreeMemory> memory;  // backed on first use
+    uint64_t written_end = 0;  // every byte from here on is still zero
 };
 
 struct State {
@@ -73,7 +80,7 @@ struct State {
     int init_error = 1;
 
     // extended memory
-    std::map<uint16_t, XmsBlock> xms_blocks;
+    std::array<XmsBlock, XMS_HANDLES> xms_blocks;  // handle h is entry h - 1
     uint64_t xms_used_kb = 0;
 
     // files and printer

@@ -2,6 +2,7 @@
 // beyond the amount given by --memory; a block gets real memory only when it
 // is first written, so the start-up probe (allocate and free 1, 2, 3 ... KB)
 // costs nothing per step.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,7 +15,7 @@ using detail::state;
 namespace detail {
 
 void xms_reset() {
-    state.xms_blocks.clear();
+    for (XmsBlock& block : state.xms_blocks) block = XmsBlock{};
     state.xms_used_kb = 0;
 }
 
@@ -23,8 +24,9 @@ void xms_reset() {
 namespace {
 
 detail::XmsBlock* find_block(uint16_t handle) {
-    auto it = state.xms_blocks.find(handle);
-    return it == state.xms_blocks.end() ? nullptr : &it->second;
+    if (handle == 0 || handle > detail::XMS_HANDLES) return nullptr;
+    detail::XmsBlock& block = state.xms_blocks[handle - 1];
+    return block.in_use ? &block : nullptr;
 }
 
 bool in_range(const detail::XmsBlock& block, uint32_t offset, uint32_t length) {
@@ -42,20 +44,22 @@ bool xms_present() { return !state.options.no_xms; }
 uint16_t xms_allocate(uint32_t kb) {
     if (!xms_present()) return XMS_NO_HANDLE;
     if (state.xms_used_kb + kb > state.options.memory_kb) return XMS_NO_HANDLE;
-    // Handle 0 stands for ordinary memory in a move; hand out 1 .. 0xFFFE.
-    uint16_t handle = 1;
-    while (handle != XMS_NO_HANDLE && state.xms_blocks.count(handle)) ++handle;
-    if (handle == XMS_NO_HANDLE) return XMS_NO_HANDLE;
-    state.xms_blocks[handle] = detail::XmsBlock{kb, nullptr};
-    state.xms_used_kb += kb;
-    return handle;
+    // Handle 0 stands for ordinary memory in a move; hand out 1 .. XMS_HANDLES.
+    for (int i = 0; i < detail::XMS_HANDLES; ++i) {
+        detail::XmsBlock& block = state.xms_blocks[i];
+        if (block.in_use) continue;
+        block = detail::XmsBlock{true, kb, nullptr};
+        state.xms_used_kb += kb;
+        return uint16_t(i + 1);
+    }
+    return XMS_NO_HANDLE;
 }
 
 bool xms_free(uint16_t handle) {
-    auto it = state.xms_blocks.find(handle);
-    if (it == state.xms_blocks.end()) return false;
-    state.xms_used_kb -= it->second.kb;
-    state.xms_blocks.erase(it);
+    detail::XmsBlock* block = find_block(handle);
+    if (!block) return false;
+    state.xms_used_kb -= block->kb;
+    *block = detail::XmsBlock{};
     return true;
 }
 
@@ -65,15 +69,17 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
     if (length == 0) return true;
     // Clearing memory that is still zero touches nothing, so that zeroing
     // the whole store at start-up does not make the system commit it.
-    const bool zeros = all_zero(source, length);
-    if (zeros && !block->memory) return true;
-    if (zeros && all_zero(block->memory.get() + offset, length)) return true;
+    if (all_zero(source, length)) {
+        if (offset >= block->written_end) return true;
+        if (all_zero(block->memory.get() + offset, length)) return true;
+    }
     if (!block->memory) {
         // calloc of a large block maps zero pages lazily.
         block->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1)));
         if (!block->memory) return false;
     }
     std::memcpy(block->memory.get() + offset, source, length);
+    block->written_end = std::max<uint64_t>(block->written_end, uint64_t(offset) + length);
     return true;
 }
 

@@ -110,6 +110,26 @@ TEST(Xms, BytesComeBackWhereTheyWereWritten) {
     EXPECT_FALSE(xms_read(0x4321, 0, back.data(), 1));
 }
 
+// Writes of zeros are skipped where the block is known to be zero; they must
+// still clear bytes written before, and a block freed and allocated again
+// starts clear.
+TEST(Xms, ZerosClearWhatWasWrittenBefore) {
+    fresh();
+    uint16_t h = xms_allocate(8);
+    const std::vector<uint8_t> zeros(600, 0), ones(600, 1);
+    std::vector<uint8_t> back(600, 0xEE);
+    ASSERT_TRUE(xms_write(h, 2000, zeros.data(), 600));  // nothing written yet
+    ASSERT_TRUE(xms_write(h, 1000, ones.data(), 600));
+    ASSERT_TRUE(xms_write(h, 1300, zeros.data(), 600));  // half over the ones
+    ASSERT_TRUE(xms_read(h, 1000, back.data(), 600));
+    EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 300), std::vector<uint8_t>(300, 1));
+    EXPECT_EQ(std::vector<uint8_t>(back.begin() + 300, back.end()), std::vector<uint8_t>(300, 0));
+    ASSERT_TRUE(xms_free(h));
+    h = xms_allocate(8);
+    ASSERT_TRUE(xms_read(h, 1000, back.data(), 600));
+    EXPECT_EQ(back, zeros);
+}
+
 // ---- files -------------------------------------------------------------------
 
 class InScratchDir : public ::testing::Test {
