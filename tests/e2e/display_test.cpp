@@ -11,6 +11,7 @@ namespace {
 
 using e2e::Folder;
 using e2e::Shot;
+using e2e::text_at;
 
 // A minimal 8-bit PCX writer with a gray-ramp palette: value v is gray v.
 std::string encode_pcx(int width, int depth, int (*value)(int, int)) {
@@ -63,16 +64,6 @@ protected:
         o.headless = true;
         ASSERT_TRUE(platform::init(o));
         platform::set_graphics_mode();
-    }
-
-    static bool text_at(const Shot& s, int row, int column, const std::string& text) {
-        platform::fill_rect(0, 0, 639, 479, 0);
-        platform::text(row, column, 15, text.c_str());
-        const uint8_t* want = platform::screen_pixels();
-        for (int y = (row - 1) * 16; y < row * 16; ++y)
-            for (int x = (column - 1) * 8; x < (column - 1 + int(text.size())) * 8; ++x)
-                if (s.at(x, y) != want[y * 640 + x]) return false;
-        return true;
     }
 
     // Every pixel of a pane against the image seen from (scroll_x, image row).

@@ -17,6 +17,7 @@ namespace {
 
 using e2e::Folder;
 using e2e::Shot;
+using e2e::text_at;
 
 constexpr int WINDOW_X = 24, WINDOW_Y = 68;
 
@@ -113,17 +114,6 @@ protected:
         Shot s;
         EXPECT_TRUE(e2e::read_shot(f / name, s)) << name;
         return s;
-    }
-
-    static bool text_at(const Shot& s, int row, int column, const std::string& text,
-                        int colour = 15) {
-        platform::fill_rect(0, 0, 639, 479, 0);
-        platform::text(row, column, colour, text.c_str());
-        const uint8_t* want = platform::screen_pixels();
-        for (int y = (row - 1) * 16; y < row * 16; ++y)
-            for (int x = (column - 1) * 8; x < (column - 1 + int(text.size())) * 8; ++x)
-                if (s.at(x, y) != want[y * 640 + x]) return false;
-        return true;
     }
 
     // The window shows density >> 4 (density = 255 - gray) as the palette

@@ -11,6 +11,7 @@ namespace {
 
 using e2e::Folder;
 using e2e::Shot;
+using e2e::text_at;
 
 // Screenshots of runs in scratch folders, checked against the program's own
 // drawing primitives run in this process on a headless screen.
@@ -21,19 +22,6 @@ protected:
         o.headless = true;
         ASSERT_TRUE(platform::init(o));
         platform::set_graphics_mode();
-    }
-
-    // Whether the text cells of a screenshot show text as the program's font
-    // draws it in the colour on index 0.
-    static bool text_at(const Shot& s, int row, int column, const std::string& text,
-                        int colour = 15) {
-        platform::fill_rect(0, 0, 639, 479, 0);
-        platform::text(row, column, colour, text.c_str());
-        const uint8_t* want = platform::screen_pixels();
-        for (int y = (row - 1) * 16; y < row * 16; ++y)
-            for (int x = (column - 1) * 8; x < (column - 1 + int(text.size())) * 8; ++x)
-                if (s.at(x, y) != want[y * 640 + x]) return false;
-        return true;
     }
 
     static bool area_is(const Shot& s, int x1, int y1, int x2, int y2, int index) {

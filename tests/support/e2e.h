@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -107,6 +109,28 @@ inline bool read_shot(const fs::path& path, Shot& shot) {
     png_read_image(png, rows.data());
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(f);
+    return true;
+}
+
+// Whether the text cells of a screenshot show text as the program's font
+// draws it, in the colour on index 0: the text is drawn with the platform's
+// own primitives on a headless screen in the test process.
+inline bool text_at(const Shot& shot, int row, int column, const std::string& text,
+                    int colour = 15) {
+    static const bool ready = [] {
+        platform::Options o;
+        o.headless = true;
+        return platform::init(o);
+    }();
+    if (!ready) return false;
+    platform::set_graphics_mode();
+    platform::fill_rect(0, 0, 639, 479, 0);
+    platform::text(row, column, colour, text.c_str());
+    const uint8_t* want = platform::screen_pixels();
+    for (int y = (row - 1) * 16; y < row * 16; ++y)
+        for (int x = (column - 1) * 8; x < (column - 1 + int(text.size())) * 8; ++x)
+            if (x >= shot.width || y >= shot.height || shot.at(x, y) != want[y * 640 + x])
+                return false;
     return true;
 }
 
