@@ -2,9 +2,6 @@
 // load and save them, and the 3 x 3 coefficient panel.
 #include "curves/curves.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -172,42 +169,16 @@ struct NumberReader {
     }
 };
 
-// Writes the curve text to a new file beside the target and renames it over
-// the target only when all of it was written and closed, so a failed save
-// leaves an existing file as it was.
+// Written beside the target and renamed over it only when complete, so a
+// failed save leaves an existing file as it was.
 bool write_replacing(const std::string& target, const std::string& text) {
-    if (access(target.c_str(), F_OK) == 0 && access(target.c_str(), W_OK) != 0) return false;
-    std::string folder = ".";
-    size_t slash = target.rfind('/');
-    if (slash != std::string::npos) folder = target.substr(0, slash);
-    std::string temp = folder + "/.quillora-XXXXXX";
-    int fd = mkstemp(temp.data());
-    if (fd < 0) return false;
-    // The new file takes the permissions of the one it replaces, or the
-    // usual ones for a new file (mkstemp makes it private).
-    struct stat old_file;
-    if (stat(target.c_str(), &old_file) == 0) {
-        fchmod(fd, old_file.st_mode & 07777);
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-    }
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
+    platform::ReplacementFile replacement;
+    if (!platform::begin_replacement(target.c_str(), replacement)) return false;
+    if (std::fwrite(text.data(), 1, text.size(), replacement.file) != text.size()) {
+        platform::abandon_replacement(replacement);
         return false;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = !std::ferror(file) && ok;
-    // On the disk before it replaces the old file.
-    ok = ok && fsync(fd) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) unlink(temp.c_str());
-    return ok;
+    return platform::commit_replacement(replacement);
 }
 
 }  // namespace

@@ -3,10 +3,6 @@
 // File > Save menus.
 #include "pcx/pcx_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,62 +21,13 @@
 
 namespace {
 
-constexpr int WRITE_BUFFER_SIZE = 64 * 1024;
-
 void put_word(int offset, uint16_t value) {
     pcx_header[offset] = static_cast<uint8_t>(value);
     pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// The file is written under a temporary name in the target's folder and
-// renamed over the target only once it is complete, so that a failed save
-// never truncates or half-writes an existing file.
-struct TempFile {
-    std::string path;
-    std::FILE* file = nullptr;
-};
-
-std::string folder_of(const std::string& name) {
-    const size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string(".") : name.substr(0, slash);
-}
-
-// Whether a plain create of the name would succeed on an existing file, and
-// the mode the finished file gets: that of the file it replaces, or what a
-// plain create would give. A read-only file or a directory is not replaced.
-bool target_allowed(const char* name, mode_t& mode) {
-    struct stat st;
-    if (::stat(name, &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(name, W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
-        return true;
-    }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-    return true;
-}
-
-bool open_temp(const char* name, TempFile& temp) {
-    mode_t mode;
-    if (!target_allowed(name, mode)) return false;
-    temp.path = folder_of(name) + "/.quillora-save-XXXXXX";
-    const int fd = ::mkstemp(temp.path.data());
-    if (fd < 0) return false;
-    ::fchmod(fd, mode);
-    temp.file = ::fdopen(fd, "wb");
-    if (!temp.file) {
-        ::close(fd);
-        ::unlink(temp.path.c_str());
-        return false;
-    }
-    std::setvbuf(temp.file, nullptr, _IOFBF, WRITE_BUFFER_SIZE);
-    return true;
-}
-
-uint16_t abandon(TempFile& temp) {
-    if (temp.file) std::fclose(temp.file);
-    ::unlink(temp.path.c_str());
+uint16_t abandon(platform::ReplacementFile& temp) {
+    platform::abandon_replacement(temp);
     show_status(STATUS_BLANK);
     return ERR_WRITING_FILE;
 }
@@ -150,8 +97,10 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
         return ERR_WRITING_FILE;
     }
 
-    TempFile temp;
-    if (!open_temp(name, temp)) {
+    // Written beside the target and renamed over it only when complete, so a
+    // failed save never truncates or half-writes an existing file.
+    platform::ReplacementFile temp;
+    if (!platform::begin_replacement(name, temp)) {
         show_status(STATUS_BLANK);
         return ERR_WRITING_FILE;
     }
@@ -172,11 +121,9 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     }
     if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
 
-    const bool closed = std::fclose(temp.file) == 0;
-    temp.file = nullptr;
-    if (!closed || std::rename(temp.path.c_str(), name) != 0) return abandon(temp);
+    const bool saved = platform::commit_replacement(temp);
     show_status(STATUS_BLANK);
-    return 0;
+    return saved ? 0 : ERR_WRITING_FILE;
 }
 
 void save_image_command() {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,27 @@ bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length
 std::vector<std::string> find_files(const std::string& pattern);
 // Free clusters of the current drive (0 when full).
 uint32_t free_clusters();
+
+// Saving without risk to the file being replaced: the new contents go to a
+// temporary file beside the target, renamed over the target only once
+// everything was written, flushed to the disk and closed. A save that fails
+// at any point leaves an existing file exactly as it was.
+struct ReplacementFile {
+    std::string target;
+    std::string temp_path;
+    std::FILE* file = nullptr;
+};
+
+// Opens the temporary file for binary writing. False when the target could
+// not be replaced as a plain create would fail: a directory, a read-only
+// file, a folder that cannot be written.
+bool begin_replacement(const char* target, ReplacementFile& replacement);
+// Flushes, syncs and closes the temporary and renames it over the target;
+// false, with the temporary removed, when any step failed or the stream saw
+// an error.
+bool commit_replacement(ReplacementFile& replacement);
+// Closes and removes the temporary.
+void abandon_replacement(ReplacementFile& replacement);
 
 // ---- printer port ----------------------------------------------------------
 
