@@ -59,13 +59,6 @@ const std::vector<std::string> MEMORY = {"--memory", "4096"};
 
 class DisplayEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        platform::Options o;
-        o.headless = true;
-        ASSERT_TRUE(platform::init(o));
-        platform::set_graphics_mode();
-    }
-
     // Every pixel of a pane against the image seen from (scroll_x, image row).
     static void expect_pane(const Shot& s, int left, int width, int scroll_x, int first_row,
                             int image_width, int image_depth, const char* what) {

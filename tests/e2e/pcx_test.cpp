@@ -103,13 +103,6 @@ std::string pick(const Folder& f, const std::string& name) {
 
 class PcxEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        platform::Options o;
-        o.headless = true;
-        ASSERT_TRUE(platform::init(o));
-        platform::set_graphics_mode();
-    }
-
     static Shot shot(const Folder& f, const std::string& name) {
         Shot s;
         EXPECT_TRUE(e2e::read_shot(f / name, s)) << name;

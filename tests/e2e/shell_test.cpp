@@ -17,13 +17,6 @@ using e2e::text_at;
 // drawing primitives run in this process on a headless screen.
 class ShellEndToEnd : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        platform::Options o;
-        o.headless = true;
-        ASSERT_TRUE(platform::init(o));
-        platform::set_graphics_mode();
-    }
-
     static bool area_is(const Shot& s, int x1, int y1, int x2, int y2, int index) {
         for (int y = y1; y <= y2; ++y)
             for (int x = x1; x <= x2; ++x)
