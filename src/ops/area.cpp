@@ -37,11 +37,6 @@ bool edges_allocated(ScreenBlock* blocks) {
     return true;
 }
 
-void show_caption_line(int line) {
-    clear_menu_line();
-    show_menu_line(menu_line_block[line]);
-}
-
 // The image column and 0-based image row under a screen position.
 void show_pointer_position(int row, int column, int x, int y) {
     show_image_position(row, column, 1, x - view.view_left + store_layout.scroll_x,
@@ -140,7 +135,7 @@ void set_area_from_selection() {
 
 int drag_selection(int x_min, int y_min, int x_max, int y_max) {
     flush_keys();
-    show_caption_line(ML_SELECT_AREA);
+    show_caption(ML_SELECT_AREA);
     int result = -1;
     bool drawn = false;
     bool shown_once = false;
@@ -203,7 +198,7 @@ int drag_selection(int x_min, int y_min, int x_max, int y_max) {
 
 int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
     flush_keys();
-    show_caption_line(ML_SELECT_NEW_SIZE);
+    show_caption(ML_SELECT_NEW_SIZE);
     set_mouse_limits(x_min, y_min, x_max, y_max);
     set_mouse_position(x_min, y_min);
     read_mouse();
@@ -238,7 +233,7 @@ int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
 }
 
 int drag_moved_area() {
-    show_caption_line(ML_MOVE_AREA);
+    show_caption(ML_MOVE_AREA);
     const int w = selection.sel_right - selection.sel_left;
     const int h = selection.sel_bottom - selection.sel_top;
     drag_anchor_x = selection.sel_left;
