@@ -1,6 +1,6 @@
-// The real program in a real window: under Xvfb, driven by xdotool, from the
-// title screen through File > Exit > Yes. Skipped where Xvfb or xdotool is
-// missing.
+// The real program in a real window: under Xvfb, driven by xdotool with the
+// mouse and the keyboard, from the title screen to File > Exit > Yes.
+// Skipped where Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -206,6 +206,28 @@ TEST_F(Window, AskingTheProgramToQuitEndsItLikeExit) {
     // the window's close button) ends the run with code 0.
     if (found) kill(app, SIGTERM);
     expect_clean_end_at_menu_line();
+}
+
+TEST_F(Window, KeysWorkTheMenusAndTheNamePrompt) {
+    // File > Save > Curve > Remap_Gray by the arrow keys and Enter, a name
+    // typed with a capital, a wrong letter taken back, an underscore and a
+    // digit, then File > Exit > Yes. Each key waits until the program is
+    // waiting again, since a menu discards keys typed ahead of it.
+    if (found) {
+        for (const char* key : {"Right", "Return", "Right", "Right", "Return", "Right", "Right",
+                                "Return", "Right", "Return", "shift+a", "b", "x", "BackSpace",
+                                "shift+minus", "9", "Return", "Right", "Return", "Left", "Return",
+                                "Right", "Return"}) {
+            xdo(std::string("key ") + key);
+            wait_until_idle(app);
+        }
+    }
+    expect_clean_end_at_menu_line();
+    std::ifstream saved(folder / "Ab_9.MAP", std::ios::binary);
+    std::ifstream identity(folder / "DEFAULT.MAP", std::ios::binary);
+    ASSERT_TRUE(saved.good()) << "no file Ab_9.MAP was saved";
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(saved), {}),
+              std::string(std::istreambuf_iterator<char>(identity), {}));
 }
 
 }  // namespace
