@@ -230,4 +230,57 @@ TEST_F(Window, KeysWorkTheMenusAndTheNamePrompt) {
               std::string(std::istreambuf_iterator<char>(identity), {}));
 }
 
+// Brightness (0..1) of a rectangle of the program's window, read back from
+// the X server.
+double window_brightness(const std::string& display, const fs::path& folder, const char* crop) {
+    const fs::path picture = folder / "window.png";
+    std::string command = "DISPLAY=" + display +
+                          " sh -c 'import -window \"$(xdotool search --name Quillora | head -1)\" " +
+                          picture.string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return -1;
+    command = "convert " + picture.string() + " -crop " + crop + " -format '%[fx:mean]' info: > " +
+              (folder / "mean.txt").string();
+    if (std::system(command.c_str()) != 0) return -1;
+    std::ifstream in(folder / "mean.txt");
+    double mean = -1;
+    in >> mean;
+    return mean;
+}
+
+TEST(WindowText, FatalMessagesShowOnTheTextScreenUntilAKey) {
+    if (!have("Xvfb") || !have("xdotool") || !have("import"))
+        GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
+    const fs::path folder = fs::absolute(fs::path("window_runs") / "FatalMessages");
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* f : e2e::DEFAULT_FILES)
+        if (std::string(f) != "DEFAULT.FIL")
+            fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, folder / f);
+    Xserver x;
+    ASSERT_TRUE(x.start(folder / "xvfb.txt")) << "Xvfb did not start";
+    pid_t app = spawn({QUILLORA_BINARY, "--scale", "1"}, x.display, folder, folder / "stderr.txt");
+    ASSERT_GT(app, 0);
+    auto xdo = [&](const std::string& args) {
+        const std::string command =
+            "DISPLAY=" + x.display + " timeout 20 xdotool " + args + " >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0;
+    };
+    const bool found = xdo("search --sync --name Quillora");
+    if (found) {
+        xdo("search --name Quillora windowfocus --sync");
+        wait_until_idle(app);  // the two lines are up and it waits for a key
+        EXPECT_GT(window_brightness(x.display, folder, "640x32+0+0"), 0.02) << "no text on top";
+        EXPECT_EQ(window_brightness(x.display, folder, "640x400+0+64"), 0.0) << "not a text screen";
+        xdo("key Return");
+    }
+    const int code = wait_for(app, 20000ms);
+    ASSERT_TRUE(found) << "the window did not appear";
+    EXPECT_EQ(code, 1);
+    std::ifstream err(folder / "stderr.txt");
+    const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("ERROR - File DEFAULT.FIL  Not Found\nPress any key to continue\n"),
+              std::string::npos)
+        << text;
+}
+
 }  // namespace
