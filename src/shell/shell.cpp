@@ -47,8 +47,9 @@ uint8_t* allocate_buffer(size_t size) {
     return block;
 }
 
+// Without a driver, or after a refused allocation, there is no block and the
+// driver refuses to free it: the user is told, as after any failed free.
 void free_row_store() {
-    if (row_store.store_handle == platform::XMS_NO_HANDLE) return;
     if (!store_free(row_store.store_handle))
         platform::text_line("ERROR - Deallocating Extended Memory");
     row_store.store_handle = platform::XMS_NO_HANDLE;
@@ -141,6 +142,9 @@ void start_up() {
     // Zeroing goes through row_buffer_a; without it the run ends at the
     // checkpoint below instead.
     if (buffers.row_buffer_a) clear_rows_from(0);
+    // Without a driver the store has no row to clear, but the run ends here
+    // all the same, as it would at the first row written.
+    if (shell.fatal_error_seen && store_detect_driver() == 0xFFFF) exit_after_fatal();
     reset_mouse();
     shell.mouse_status_text = mouse.mouse_present ? "Yes" : "No ";
     limit_mouse_to_screen();

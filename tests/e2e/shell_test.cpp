@@ -141,24 +141,25 @@ TEST_F(ShellEndToEnd, MissingDefaultFilesAreNamedThenTheRunEnds) {
 }
 
 // A store that cannot be set up ends the run after a key with the failure
-// code; no store was allocated, so nothing complains about freeing one.
+// code, before any default file is read. Without a driver, freeing the
+// store fails too, and the user is told.
 TEST_F(ShellEndToEnd, StoreFailuresEndTheRun) {
     struct Case {
         std::vector<std::string> options;
-        const char* line;
+        const char* lines;
     } cases[] = {
-        {{"--no-xms"}, "ERROR - No Extended Memory or Extended Memory Driver Not Available\n"},
-        {{"--memory", "1"}, "ERROR - Insufficient Extended Memory\n"},
+        {{"--no-xms"},
+         "ERROR - No Extended Memory or Extended Memory Driver Not Available\n"
+         "ERROR - Deallocating Extended Memory\nPress any key to continue\n"},
+        {{"--memory", "1"}, "ERROR - Insufficient Extended Memory\nPress any key to continue\n"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.lines);
         Folder f;
+        std::filesystem::remove(f / "DEFAULT.FIL");  // never reached
         e2e::Result r = e2e::run(f, "key Enter\n", c.options);
         EXPECT_EQ(r.exit_code, 1);
-        size_t at = r.stderr_text.find(c.line);
-        ASSERT_NE(at, std::string::npos) << r.stderr_text;
-        EXPECT_NE(r.stderr_text.find("Press any key to continue\n", at), std::string::npos);
-        EXPECT_EQ(r.stderr_text.find("Deallocating"), std::string::npos);
+        EXPECT_EQ(r.stderr_text, c.lines);
     }
 }
 
