@@ -92,6 +92,15 @@ int collect_names(const std::vector<std::string>& found) {
     return n;
 }
 
+// Whatever ends the list, the pointer gets the whole screen back and a right
+// button that accepted is let go first, so that it does not also answer the
+// question or message that follows.
+void leave_list() {
+    wait_right_release();
+    limit_mouse_to_screen();
+    restore_panel_area();
+}
+
 }  // namespace
 
 int choose_file(const char* pattern) {
@@ -122,7 +131,7 @@ int choose_file(const char* pattern) {
         key = poll_key();
 
         if (key == KEY_ESC) {
-            restore_panel_area();
+            leave_list();
             return -1;
         }
         if (key == KEY_UP) {
@@ -173,7 +182,7 @@ int choose_file(const char* pattern) {
         if (mouse.mouse_buttons != 1) limit_mouse_to_screen();
     } while (!(mouse.mouse_buttons == 2 || key == KEY_ENTER));
 
-    restore_panel_area();
+    leave_list();
     return list.valid ? list.top + list.sel : -1;
 }
 

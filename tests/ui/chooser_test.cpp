@@ -1,4 +1,5 @@
 // The file chooser's sort, scrolling and highlight, and the name prompt.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -7,6 +8,7 @@
 
 #include "shell/messages.h"
 #include "ui/chooser.h"
+#include "ui/input.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -135,6 +137,32 @@ INSTANTIATE_TEST_SUITE_P(
                    7},
         ChooseCase{"NoAnswerKeepsWaiting", 3, "key Down\n", STILL_OPEN}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Leaving the list gives the pointer the whole screen back, and a right
+// button that accepted is let go before the caller goes on (so it cannot
+// also answer the next question).
+TEST_F(ChooserTest, LeavesThePointerFreeAndTheButtonsUp) {
+    make_numbered(3);
+    const struct {
+        const char* name;
+        const char* keys;
+        int result;
+    } cases[] = {
+        {"right button accepts", "click 60 86\npress right\nidle 3\nrelease right\n", 0},
+        {"Esc with the left button held", "move 60 102\npress left\nidle 3\nkey Esc\n", -1},
+        {"Enter with the left button held", "move 60 102\npress left\nidle 3\nkey Enter\n", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        limit_mouse_to_screen();
+        EXPECT_EQ(choose(c.keys), c.result);
+        if (c.result == 0) EXPECT_EQ(mouse.mouse_buttons, 0);
+        const uint16_t whole[4] = {0, 0, 639, 479};
+        EXPECT_TRUE(std::equal(whole, whole + 4, mouse.mouse_limit_cache));
+        script("release left\n");
+        read_mouse();
+    }
+}
 
 TEST_F(ChooserTest, AtMostTwoHundredNames) {
     std::vector<std::string> names;
