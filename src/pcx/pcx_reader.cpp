@@ -60,6 +60,13 @@ void lay_out_empty_store(uint16_t width) {
     clear_rows_from(0);
 }
 
+// Whether a read changed the store's shape or the image's size.
+bool store_reshaped(const StoreLayout& before) {
+    const StoreLayout& now = store_layout;
+    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
+           now.image_width != before.image_width || now.image_depth != before.image_depth;
+}
+
 }  // namespace
 
 void build_gray_map() {
@@ -234,7 +241,7 @@ void load_image_command() {
     std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
     clear_message_area();
     show_status(STATUS_LOADING);
-    const uint16_t rows_before = store_layout.store_rows;
+    const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     const uint16_t result = pcx_read(buffers.row_buffer_a, chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
@@ -251,11 +258,12 @@ void load_image_command() {
             clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
         update_scroll_limits();
         shell.layout_dirty = 1;
-    } else if (store_layout.preview_mode && store_layout.store_rows != rows_before) {
+    } else if (result == ERR_READING_FILE && store_reshaped(before)) {
         // A read that failed after the store took a new shape leaves the
-        // preview halves laid out for the old capacity; copying the source
-        // half by them would run past the end of the store. Lay them out
-        // again, keeping the partly read image hidden as before.
+        // scroll limits and preview halves measured for the old one: the
+        // view could scroll, and the result half be copied, past the end of
+        // the store. Lay them out again, keeping the partly read image
+        // hidden as before.
         const uint8_t present = store_layout.image_present;
         apply_layout();
         store_layout.image_present = present;

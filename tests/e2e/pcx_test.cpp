@@ -212,6 +212,27 @@ TEST_F(PcxEndToEnd, ATruncatedFileInPreviewModeIsAReadError) {
         for (int x = 0; x < 640; ++x) ASSERT_EQ(after.at(x, y), 0) << x << "," << y;
 }
 
+// A truncated file read over a deep, narrow image gives the store a wider
+// row and fewer rows; the view must then be measured on the new shape, or
+// scrolling to the end would read past the store.
+TEST_F(PcxEndToEnd, ATruncatedWideFileOverADeepImageScrollsSafely) {
+    Folder f;
+    f.write("DEEP.PCX", pcx_file(picture(592, 2000, [](int x, int y) { return (x + y) & 255; })));
+    std::string cut = pcx_file(picture(2048, 100, [](int x, int) { return x; }));
+    cut.erase(128 + 2 * 2048 * 10);  // ten rows remain
+    cut += char(12) + std::string(768, '\0');
+    f.write("WIDE.PCX", cut);
+    e2e::Result r = e2e::run(f,
+                             std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "DEEP.PCX") +
+                                 "idle 10\n" + LOAD_NEW + pick(f, "WIDE.PCX") + YES +
+                                 "shot error.png\nkey Esc\nidle 10\nkey End\nkey PgDn\nkey Tab\n"
+                                 "idle 5\nshot after.png\n",
+                             {"--memory", "2048"});
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_TRUE(text_at(shot(f, "error.png"), 3, 5, "ERROR - Reading File"));
+    EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << "no fatal error";
+}
+
 TEST_F(PcxEndToEnd, SavingWithoutAnImageIsRefused) {
     Folder f;
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_IMAGE + "shot refused.png\n");
