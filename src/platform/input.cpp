@@ -70,9 +70,13 @@ bool advance_script(Poll poll) {
         return false;
     }
     if (state.gate != detail::PollGate::NONE) {
-        if (state.gate == gate_of(poll) || ++state.starved >= detail::STARVED_POLLS) {
+        if (state.gate == gate_of(poll)) {
             state.gate = detail::PollGate::NONE;
             state.starved = 0;
+        } else if (++state.starved >= detail::STARVED_POLLS) {
+            // Waited 64 polls of the other kind: the count stands, so the
+            // event that was waiting applies at this same poll.
+            state.gate = detail::PollGate::NONE;
         } else {
             return false;
         }
@@ -128,6 +132,7 @@ void note_empty_poll() {
 
 void start_poll() {
     ++state.polls;
+    state.drawn_since_poll = false;
     if (state.close_requested) {
         state.close_requested = false;
         throw ProgramExit{0};
@@ -162,14 +167,19 @@ void mouse_hide() {
 }
 
 void mouse_read(int& buttons, int& x, int& y) {
+    // A read made while the program is drawing (a scroll bar reads the mouse
+    // as it is drawn) is no wait for input: no sleep, no early present.
+    const bool drawing = state.drawn_since_poll;
     start_poll();
     bool news = advance_script(Poll::MOUSE);
     if (!news && state.mouse_driver) news = detail::window_mouse_step();
     if (!news) {
-        detail::window_present_if_due(true);
         note_empty_poll();
-        detail::window_wait(20);
-        if (state.mouse_driver && detail::window_mouse_step()) news = true;
+        if (!drawing) {
+            detail::window_present_if_due(true);
+            detail::window_wait(20);
+            if (state.mouse_driver && detail::window_mouse_step()) news = true;
+        }
     }
     if (news) state.empty_polls = 0;
     else detail::window_present_if_due(false);
@@ -222,7 +232,12 @@ uint16_t key_read() {
     return code;
 }
 
-void flush_key_buffer() { state.keys.clear(); }
+// Keys the window has received but not yet handed over were typed ahead
+// too: take them first, then discard them all.
+void flush_key_buffer() {
+    detail::window_fetch();
+    state.keys.clear();
+}
 
 bool add_script_text(const std::string& text, std::string& error) {
     std::vector<detail::ScriptEvent> events;

@@ -1,5 +1,7 @@
 // Opening and closing the platform: the backend, the script, the end of the
 // run.
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -28,8 +30,11 @@ void reset_state(const Options& options) {
 }
 
 bool load_script(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    struct stat st;
+    std::ifstream in;
+    // Only an ordinary file is a script: a folder would open and read as empty.
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary);
+    if (!in.is_open() || !in) {
         std::fprintf(stderr, "quillora: cannot read the script %s\n", path.c_str());
         return false;
     }

@@ -58,6 +58,9 @@ struct State {
     int origin_x = 0, origin_y = 0;
     bool graphics = false;
     bool screen_changed = true;  // the window must present again
+    // Screen memory changed since the last poll: the program is drawing, not
+    // waiting, so a poll that brings nothing must not sleep.
+    bool drawn_since_poll = false;
     std::vector<std::string> text_screen;
 
     // mouse
@@ -110,9 +113,18 @@ void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
 void window_key_idle();             // an empty key poll
+void window_fetch();                // takes pending window events now
+
+// screen.cpp
+inline void mark_drawn();
 
 // input.cpp
 void clamp_pointer();
 void push_key(uint16_t code);  // into the key buffer, dropped when full
+
+inline void mark_drawn() {
+    state.screen_changed = true;
+    state.drawn_since_poll = true;
+}
 
 }  // namespace platform::detail

@@ -38,7 +38,7 @@ void fill_clipped(int x1, int y1, int x2, int y2, uint8_t c) {
     y2 = std::min(y2, MAX_Y);
     if (x1 > x2 || y1 > y2) return;
     for (int y = y1; y <= y2; ++y) std::memset(state.screen + y * SCREEN_WIDTH + x1, c, x2 - x1 + 1);
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 // Liang-Barsky: cuts the segment to the screen (with a one-pixel margin so
@@ -97,13 +97,13 @@ void set_graphics_mode() {
     std::memset(state.screen, 0, sizeof state.screen);
     state.graphics = true;
     state.origin_x = state.origin_y = 0;
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 void set_text_mode() {
     state.graphics = false;
     state.text_screen.clear();
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 bool in_graphics_mode() { return state.graphics; }
@@ -114,7 +114,7 @@ void text_line(const char* line) {
     std::fflush(stderr);
     state.text_screen.push_back(s);
     if (state.text_screen.size() > size_t(detail::TEXT_ROWS)) state.text_screen.erase(state.text_screen.begin());
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 void set_palette(int index, uint8_t red, uint8_t green, uint8_t blue) {
@@ -122,7 +122,7 @@ void set_palette(int index, uint8_t red, uint8_t green, uint8_t blue) {
     state.palette[index][0] = red & 63;
     state.palette[index][1] = green & 63;
     state.palette[index][2] = blue & 63;
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 void get_palette(int index, uint8_t& red, uint8_t& green, uint8_t& blue) {
@@ -151,7 +151,7 @@ void rectangle(int x1, int y1, int x2, int y2, int colour) {
 
 void set_pixel(int x, int y, int colour) {
     plot(x, y, colour_index(colour));
-    state.screen_changed = true;
+    detail::mark_drawn();
 }
 
 int get_pixel(int x, int y) {
@@ -168,7 +168,7 @@ void line(int x1, int y1, int x2, int y2, int colour) {
     long long ax = (long long)x1 + state.origin_x, ay = (long long)y1 + state.origin_y;
     long long bx = (long long)x2 + state.origin_x, by = (long long)y2 + state.origin_y;
     uint8_t c = colour_index(colour);
-    state.screen_changed = true;
+    detail::mark_drawn();
     const long long near = 4 * SCREEN_WIDTH;
     auto is_near = [&](long long v) { return v > -near && v < near; };
     if (is_near(ax) && is_near(ay) && is_near(bx) && is_near(by)) {
@@ -185,7 +185,7 @@ void text(int row, int column, int colour, const char* s) {
     const uint8_t c = colour_index(colour);
     long long top = 16LL * (row - 1);
     long long left = 8LL * (column - 1);
-    state.screen_changed = true;
+    detail::mark_drawn();
     for (; *s; ++s, left += 8) {
         if (left > MAX_X) break;
         if (left + 7 < 0) continue;
@@ -225,12 +225,12 @@ void save_block(int x1, int y1, int x2, int y2, uint8_t* block) {
         long long y = (long long)y1 + r;
         if (y < 0 || y > MAX_Y) continue;
         const uint8_t* src = state.screen + y * SCREEN_WIDTH;
-        int k0 = int(std::max<long long>(0, -(long long)x1));
-        int k1 = int(std::min<long long>(width - 1, (long long)MAX_X - x1));
-        for (int k = k0; k <= k1; ++k) {
+        const long long k0 = std::max<long long>(0, -(long long)x1);
+        const long long k1 = std::min<long long>(width - 1, (long long)MAX_X - x1);
+        for (long long k = k0; k <= k1; ++k) {
             uint8_t v = src[x1 + k];
             uint8_t bit = uint8_t(0x80 >> (k & 7));
-            int byte = k >> 3;
+            const int byte = int(k >> 3);
             if (v & 1) out[byte] |= bit;
             if (v & 2) out[pb + byte] |= bit;
             if (v & 4) out[2 * pb + byte] |= bit;
@@ -248,15 +248,15 @@ void put_planes(int x, int y, const uint8_t* block) {
     const int height = block[2] | (block[3] << 8);
     const int pb = plane_bytes(width);
     const uint8_t* in = block + 4;
-    state.screen_changed = true;
+    detail::mark_drawn();
     for (int r = 0; r < height; ++r, in += 4 * pb) {
         long long sy = (long long)y + r;
         if (sy < 0 || sy > MAX_Y) continue;
         uint8_t* dst = state.screen + sy * SCREEN_WIDTH;
-        int k0 = int(std::max<long long>(0, -(long long)x));
-        int k1 = int(std::min<long long>(width - 1, (long long)MAX_X - x));
-        for (int k = k0; k <= k1; ++k) {
-            int byte = k >> 3, shift = 7 - (k & 7);
+        const long long k0 = std::max<long long>(0, -(long long)x);
+        const long long k1 = std::min<long long>(width - 1, (long long)MAX_X - x);
+        for (long long k = k0; k <= k1; ++k) {
+            const int byte = int(k >> 3), shift = 7 - int(k & 7);
             uint8_t v = uint8_t(((in[byte] >> shift) & 1) | (((in[pb + byte] >> shift) & 1) << 1) |
                                 (((in[2 * pb + byte] >> shift) & 1) << 2) |
                                 (((in[3 * pb + byte] >> shift) & 1) << 3));

@@ -107,6 +107,10 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
             error = "type needs text";
             return false;
         }
+        if (text.find('\0') != std::string::npos) {
+            error = "type: a NUL character is no key";
+            return false;
+        }
         for (unsigned char c : text) out.push_back({EventKind::KEY, key_for_char(c)});
         return true;
     }

@@ -184,6 +184,24 @@ uint16_t bios_code(const SDL_Keysym& key) {
         case SDL_SCANCODE_DELETE: return 0x5300;
         default: break;
     }
+    // With NumLock off the keypad is a second set of arrows and page keys,
+    // with the same codes (character 0).
+    if (!(key.mod & KMOD_NUM)) {
+        switch (key.scancode) {
+            case SDL_SCANCODE_KP_8: return 0x4800;
+            case SDL_SCANCODE_KP_2: return 0x5000;
+            case SDL_SCANCODE_KP_4: return 0x4B00;
+            case SDL_SCANCODE_KP_6: return 0x4D00;
+            case SDL_SCANCODE_KP_7: return 0x4700;
+            case SDL_SCANCODE_KP_1: return 0x4F00;
+            case SDL_SCANCODE_KP_9: return 0x4900;
+            case SDL_SCANCODE_KP_3: return 0x5100;
+            case SDL_SCANCODE_KP_0: return 0x5200;
+            case SDL_SCANCODE_KP_PERIOD: return 0x5300;
+            case SDL_SCANCODE_KP_5: return 0;
+            default: break;
+        }
+    }
     if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10)
         return uint16_t((0x3B + (key.scancode - SDL_SCANCODE_F1)) << 8);
     char c = 0;
@@ -325,6 +343,12 @@ void window_present_if_due(bool waiting) {
     if (!win.window || !state.screen_changed) return;
     if (!waiting && sdl.SDL_GetTicks64() - win.last_present < FRAME_MS) return;
     present();
+}
+
+void window_fetch() {
+    if (!win.window) return;
+    win.last_pump = 0;
+    window_pump();
 }
 
 void window_wait(int milliseconds) {

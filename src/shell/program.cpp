@@ -16,6 +16,8 @@ int run_program(int argc, char** argv) {
     } catch (const platform::ProgramExit& exit) {
         code = exit.code;
     }
+    // A window closed at the fatal-error screen still ends a failed run.
+    if (shell.fatal_error_seen && code == 0) code = 1;
     // Runs that end without File > Exit (the window closed, a script used
     // up) still give the extended memory back.
     if (row_store.store_handle != platform::XMS_NO_HANDLE) {

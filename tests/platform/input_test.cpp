@@ -102,6 +102,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"shot", "line 1: "}, BadLine{"idle -1", "line 1: "},
                       BadLine{"idle x", "line 1: "}, BadLine{"Key Esc", "line 1: "}));
 
+TEST(Script, ANulCharacterIsNoKeyToType) {
+    std::string error;
+    EXPECT_FALSE(add_script_text(std::string("type a\0b\n", 9), error));
+    EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+}
+
 TEST(ScriptFile, MalformedLineNamesFileAndLineAndFailsInit) {
     auto path = fs::temp_directory_path() / "quillora_bad_script.txt";
     std::ofstream(path) << "key Enter\n# fine\nkey Nope\n";
@@ -115,11 +121,14 @@ TEST(ScriptFile, MalformedLineNamesFileAndLineAndFailsInit) {
     EXPECT_EQ(init_error_code(), 2);
     fs::remove(path);
 
-    o.script_path = "/nonexistent/script.txt";
-    ::testing::internal::CaptureStderr();
-    EXPECT_FALSE(init(o));
-    ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(init_error_code(), 2);
+    const std::string missing = "/nonexistent/script.txt", folder = fs::temp_directory_path();
+    for (const std::string& unreadable : {missing, folder}) {
+        o.script_path = unreadable;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(init(o)) << unreadable;
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(init_error_code(), 2) << unreadable;
+    }
 }
 
 // ---- delivery ----------------------------------------------------------------
@@ -173,6 +182,18 @@ TEST_F(Input, KeyWaitingForMouseReadsIsTypedAheadOnThe64th) {
     EXPECT_EQ(key_read(), 0);  // not in the buffer yet
     read();
     EXPECT_EQ(key_read(), 0x1E61);
+}
+
+// A key delivered at a key poll makes the next event wait for another key
+// poll; when the program only reads the mouse from then on, that event too
+// applies at the 64th read, not after a second 64.
+TEST_F(Input, AnEventWaitingBehindADeliveredKeyAppliesOnThe64th) {
+    script("key a\nkey b\n");
+    EXPECT_EQ(poll_key(), 0x1E61);
+    for (int i = 0; i < 63; ++i) read();
+    EXPECT_EQ(key_read(), 0);
+    read();
+    EXPECT_EQ(key_read(), 0x3062);
 }
 
 TEST_F(Input, FlushDiscardsOnlyKeysAlreadyInTheBuffer) {

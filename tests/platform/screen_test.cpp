@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "platform/font.h"
@@ -176,6 +177,12 @@ TEST_F(Screen, BlocksPartlyOffTheScreenAreClipped) {
     EXPECT_EQ(px(10, 10), 0);
     put_block(635, 475, b.data());
     xor_block(-1000, 1000, b.data());
+    EXPECT_EQ(count(11), 100 + 25);
+    // The farthest positions an int holds land nowhere and touch nothing.
+    const int far_left = std::numeric_limits<int>::min(), far_right = std::numeric_limits<int>::max();
+    put_block(far_left, 0, b.data());
+    xor_block(far_right, far_left, b.data());
+    save_block(far_left, 0, far_left + 19, 19, b.data());
     EXPECT_EQ(count(11), 100 + 25);
 }
 

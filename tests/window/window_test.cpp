@@ -247,7 +247,7 @@ double window_brightness(const std::string& display, const fs::path& folder, con
     return mean;
 }
 
-TEST(WindowText, FatalMessagesShowOnTheTextScreenUntilAKey) {
+TEST(WindowText, FatalMessagesShowOnTheTextScreenAndEndWithCodeOne) {
     if (!have("Xvfb") || !have("xdotool") || !have("import"))
         GTEST_SKIP() << "Xvfb, xdotool or ImageMagick not installed";
     const fs::path folder = fs::absolute(fs::path("window_runs") / "FatalMessages");
@@ -281,6 +281,15 @@ TEST(WindowText, FatalMessagesShowOnTheTextScreenUntilAKey) {
     EXPECT_NE(text.find("ERROR - File DEFAULT.FIL  Not Found\nPress any key to continue\n"),
               std::string::npos)
         << text;
+
+    // Closing the window instead of pressing a key still ends a failed run.
+    app = spawn({QUILLORA_BINARY, "--scale", "1"}, x.display, folder, folder / "stderr.txt");
+    ASSERT_GT(app, 0);
+    if (xdo("search --sync --name Quillora")) {
+        wait_until_idle(app);
+        kill(app, SIGTERM);
+    }
+    EXPECT_EQ(wait_for(app, 20000ms), 1);
 }
 
 }  // namespace
