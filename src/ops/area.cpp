@@ -145,6 +145,10 @@ int drag_selection(int x_min, int y_min, int x_max, int y_max) {
             restore_edges(0, selection.sel_left, selection.sel_top, selection.sel_right,
                           selection.sel_bottom);
     };
+    // Confined before the first read: a press seen there would otherwise
+    // anchor the rectangle wherever the pointer was, on the menu line, and
+    // make it larger than the window and its saved edges.
+    set_mouse_limits(x_min, y_min, x_max, y_max);
     do {
         read_mouse();
         KeyCode key = poll_key();

@@ -145,8 +145,10 @@ void scroll_on_key(KeyCode key) {
         view_scrolled(old_x, old_y, s.scroll_x, s.scroll_y);
         break;
     case KEY_PGUP: {
-        const int16_t y = static_cast<int16_t>(s.scroll_y - 128);
-        s.scroll_y = y < static_cast<int16_t>(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
+        // Wider than 16 bits: a store can hold more than 32767 rows, and a
+        // signed 16-bit difference would then jump to the top.
+        const int y = int(s.scroll_y) - 128;
+        s.scroll_y = y < int(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
         view_scrolled(0, old_y, 0, s.scroll_y);
         break;
     }

@@ -78,6 +78,20 @@ TEST_F(Area, RectangleCannotGrowAboveOrLeftOfItsAnchor) {
     EXPECT_EQ(selection.sel_bottom, 200);
 }
 
+// The pointer is still on the menu line (where Select_Area was chosen) when
+// the tool starts; a press at its very first read must land in the window.
+TEST_F(Area, APressAtTheFirstReadIsInsideTheWindow) {
+    script("move 150 8\n");
+    read_mouse();
+    script("press left\nmove 600 451\nrelease left\nclick 600 451 right\n");
+    ASSERT_EQ(drag_window(), 0);
+    EXPECT_GE(selection.sel_left, 24);
+    EXPECT_GE(selection.sel_top, 68);
+    EXPECT_LE(selection.sel_bottom - selection.sel_top + 1, 384);
+    set_area_from_selection();
+    EXPECT_GE(work_area.area_y, store_layout.top_row);
+}
+
 TEST_F(Area, OnlyTheLastOfSeveralRectanglesCountsAndStaysDrawn) {
     script("drag 100 100 150 140\ndrag 300 200 320 260\nclick 320 260 right\n");
     ASSERT_EQ(drag_window(), 0);

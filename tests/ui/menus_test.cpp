@@ -187,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"PgDnAtLimit", true, "PgDn", 0, 1000, 0, 1000, false},
                       ScrollCase{"PgUp", true, "PgUp", 0, 500, 0, 372, true},
                       ScrollCase{"PgUpStopsAtTopRow", true, "PgUp", 0, 100, 0, 2, true},
+                      ScrollCase{"PgUpBeyond32767Rows", true, "PgUp", 0, 40000, 0, 39872, true},
                       ScrollCase{"Tab", true, "Tab", 0, 2, 128, 2, true},
                       ScrollCase{"TabStopsAtLimit", true, "Tab", 1400, 2, 1456, 2, true},
                       ScrollCase{"ShiftTabFrom100", true, "ShiftTab", 100, 2, 0, 2, true},

@@ -1,0 +1,227 @@
+// Random input: seeded scripts of keys, clicks and drags, part noise and
+// part short walks through the menus (load, save, preview, colours, scroll),
+// run in a folder holding the defaults and two small images. Every run must
+// end normally (File > Exit or the script used up) without an error on the
+// text screen and without a sanitizer report.
+#include <cstdint>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+using e2e::Folder;
+
+// A version 5, 8-bit PCX file: every pixel as a run of one, then the
+// gray-ramp palette.
+std::string encode_pcx(int width, int depth) {
+    std::string h(128, '\0');
+    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
+    auto word = [&](int at, int v) { h[at] = char(v & 0xFF), h[at + 1] = char(v >> 8); };
+    word(8, width - 1);
+    word(10, depth - 1);
+    h[65] = 1;
+    word(66, width);
+    std::string body;
+    for (int y = 0; y < depth; ++y)
+        for (int x = 0; x < width; ++x) body += {char(0xC1), char((x * 7 + y * 13) & 0xFF)};
+    std::string palette(1, char(12));
+    for (int k = 0; k < 256; ++k) palette += std::string(3, char(k));
+    return h + body + palette;
+}
+
+// The script of one seed. Values come from rng() % n so that every standard
+// library gives the same script.
+class Monkey {
+public:
+    explicit Monkey(uint32_t seed) : rng_(seed) {}
+
+    std::string script(int events) {
+        add("key Enter");
+        while (count_ < events) {
+            if (pick(100) < 18)
+                walk();
+            else
+                noise();
+        }
+        return text_;
+    }
+
+private:
+    std::mt19937 rng_;
+    std::string text_;
+    int count_ = 0;
+
+    int pick(int n) { return int(rng_() % uint32_t(n)); }
+    int in(int lo, int hi) { return lo + pick(hi - lo + 1); }
+    void add(const std::string& line) {
+        text_ += line + "\n";
+        ++count_;
+    }
+    void at(int x, int y, const char* button = "") {
+        add("click " + std::to_string(x) + " " + std::to_string(y) + button);
+    }
+    // A click anywhere in a box. The draws are made one statement at a time:
+    // the order in which arguments are evaluated is not fixed.
+    void at_in(int x1, int y1, int x2, int y2, const char* button = "") {
+        const int x = in(x1, x2);
+        const int y = in(y1, y2);
+        at(x, y, button);
+    }
+    // An item of the menu line, between two of its boundaries.
+    void item(int left, int right) { at(in(left + 1, right - 1), 8); }
+    void drag(int x1, int y1, int x2, int y2) {
+        int v[4];
+        for (int k = 0; k < 4; ++k) v[k] = k % 2 ? in(y1, y2) : in(x1, x2);
+        add("drag " + std::to_string(v[0]) + " " + std::to_string(v[1]) + " " +
+            std::to_string(v[2]) + " " + std::to_string(v[3]));
+    }
+    void move() {
+        const int x = in(-50, 700);
+        const int y = in(-50, 520);
+        add("move " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void name() {
+        static const char LETTERS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789_";
+        std::string s;
+        for (int n = in(1, 9); n > 0; --n) s += LETTERS[pick(sizeof LETTERS - 1)];
+        add("type " + s);
+    }
+
+    void noise() {
+        static const char* KEYS[] = {"Esc",   "Enter", "Up",   "Down", "Left",     "Right",
+                                     "Home",  "End",   "PgUp", "PgDn", "Tab",      "ShiftTab",
+                                     "Space", "Backspace", "Enter", "Esc", "Right", "a", "7"};
+        static const char* BUTTONS[] = {"press left", "release left", "press right",
+                                        "release right"};
+        const int p = pick(100);
+        if (p < 30) add(std::string("key ") + KEYS[pick(std::size(KEYS))]);
+        else if (p < 52) at(in(0, 640), 8);
+        else if (p < 58) at_in(0, 0, 639, 479);
+        else if (p < 64) at_in(32, 80, 142, 446);  // the file list
+        else if (p < 71) drag(24, 68, 615, 451);   // the image window
+        else if (p < 74) drag(20, 455, 610, 469);  // the horizontal bar
+        else if (p < 77) drag(619, 60, 633, 445);  // the vertical bar
+        else if (p < 80) drag(192, 49, 447, 62);   // the value slider
+        else if (p < 85) at_in(0, 0, 639, 479, " right");
+        else if (p < 88) add("idle " + std::to_string(in(1, 80)));
+        else if (p < 93) move();
+        else if (p < 96) add(BUTTONS[pick(4)]);
+        else name();
+    }
+
+    // A short purposeful walk, so that the runs get past the menus.
+    void walk() {
+        switch (pick(10)) {
+        case 0: case 1: case 2:  // File > Load > Image > New or Append, pick a file
+            item(0, 56);
+            item(0, 56);
+            item(0, 64);
+            if (pick(10) < 6) item(0, 48);
+            else item(48, 112);
+            at_in(33, 80, 141, 127);  // one of the first three names
+            add(pick(2) ? "key Enter" : "click 300 300 right");
+            item(0, 56);  // Yes, if asked to overwrite
+            add("idle 20");
+            break;
+        case 3:  // Options > Preview_Mode > On or Off
+            item(248, 320);
+            item(64, 176);
+            if (pick(10) < 6) item(0, 48);
+            else item(48, 104);
+            add("idle 20");
+            break;
+        case 4:  // File > Save > Image, the entire image or a dragged area
+            item(0, 56);
+            item(56, 104);
+            item(0, 64);
+            if (pick(2)) {
+                item(0, 120);
+                item(0, 56);
+            } else {
+                item(120, 224);
+                if (pick(4) == 0) {  // pressed where the menu was picked
+                    add("press left");
+                    move();
+                    add("release left");
+                } else {
+                    drag(24, 68, 615, 451);
+                }
+                at_in(24, 68, 615, 451, " right");
+                item(0, 56);
+            }
+            name();
+            add("key Enter");
+            break;
+        case 5:  // Options > Color, one entry, the slider
+            item(248, 320);
+            item(0, 64);
+            item(0, 576);
+            item(0, 272);
+            for (int n = pick(4); n > 0; --n) add(pick(2) ? "key Right" : "key Tab");
+            add(pick(2) ? "key Enter" : "key Esc");
+            break;
+        case 6:  // Status
+            item(320, 384);
+            add("key Space");
+            break;
+        case 7:  // File > Save > Curve
+            item(0, 56);
+            item(56, 104);
+            item(64, 120);
+            item(0, 480);
+            name();
+            add("key Enter");
+            break;
+        case 8:  // a button pressed and moved without a click
+            item(0, 640);
+            add(pick(2) ? "press left" : "press right");
+            move();
+            add(pick(2) ? "release left" : "release right");
+            break;
+        default:  // the scroll keys
+            for (int n = in(1, 5); n > 0; --n) {
+                static const char* SCROLL[] = {"Home", "End", "PgUp", "PgDn", "Tab", "ShiftTab"};
+                add(std::string("key ") + SCROLL[pick(6)]);
+            }
+            break;
+        }
+    }
+};
+
+// The seed also chooses the store size and whether there is a mouse.
+std::vector<std::string> options_for(uint32_t seed) {
+    switch (seed % 4) {
+    case 0: return {"--memory", "300"};
+    case 1: return {"--memory", "1024"};
+    case 2: return {"--memory", "32767"};
+    default: return {"--memory", "300", "--no-mouse"};
+    }
+}
+
+class MonkeyE2E : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(MonkeyE2E, RandomInputEndsCleanly) {
+    const uint32_t seed = GetParam();
+    Folder f;
+    f.write("A.PCX", encode_pcx(3, 200));
+    f.write("B.PCX", encode_pcx(650, 2));
+    const std::string script = Monkey(seed).script(250);
+    e2e::Result r = e2e::run(f, script, options_for(seed));
+    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 3) << "exit code " << r.exit_code << "\n"
+                                                      << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.find("Sanitizer"), std::string::npos) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text.find("runtime error"), std::string::npos) << r.stderr_text;
+}
+
+// Seeds 82 and up press the button at the very first poll after
+// Select_Area, which once anchored the rectangle on the menu line.
+INSTANTIATE_TEST_SUITE_P(Seeds, MonkeyE2E,
+                         ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 82u,
+                                           92u, 110u, 145u, 154u, 160u, 162u, 185u));
+
+}  // namespace
