@@ -10,6 +10,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$here/build/bench}"
 runs="${2:-5}"
+source "$here/scripts/packages.sh"
+install_missing_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev imagemagick netpbm python3
 
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_BENCH=ON \
     -DQUILLORA_TESTS=OFF >/dev/null

@@ -8,7 +8,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
-binary=${1:-$here/build/quillora}
+binary=${1:-$here/build/release/quillora}  # what ./run.sh builds
 seconds=${2:-5}
 shift $(( $# > 2 ? 2 : $# ))
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
