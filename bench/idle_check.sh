@@ -13,6 +13,7 @@ seconds=${2:-5}
 shift $(( $# > 2 ? 2 : $# ))
 command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 1; }
 [ -x "$binary" ] || { echo "no program at $binary" >&2; exit 1; }
+binary=$(realpath "$binary")  # the program runs from a scratch folder
 
 work=$(mktemp -d)
 xvfb_pid=""
