@@ -102,6 +102,25 @@ TEST_F(DisplayEndToEnd, LoadedImageScrollsWithTheKeys) {
     }
 }
 
+// Dragging a thumb to the far end of its bar shows the last rows or columns;
+// back at the start, the first ones.
+TEST_F(DisplayEndToEnd, DraggingTheScrollBarsMovesTheView) {
+    Folder f;
+    f.write("TEST.PCX", encode_pcx(800, 700, file_value));
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "idle 10\n" +
+                                   "drag 626 72 626 479\nidle 5\nshot down.png\n"
+                                   "drag 29 462 639 462\nidle 5\nshot right.png\n"
+                                   "drag 626 300 626 0\nidle 5\nshot up.png\n",
+                            MEMORY);
+    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    const struct {
+        const char* file;
+        int scroll_x, image_row;
+    } views[] = {{"down.png", 0, 316}, {"right.png", 208, 316}, {"up.png", 208, 0}};
+    for (const auto& v : views)
+        expect_pane(shot(f, v.file), 24, 592, v.scroll_x, v.image_row, 800, 700, v.file);
+}
+
 TEST_F(DisplayEndToEnd, ShortImageLeavesTheRowsBelowItWhite) {
     Folder f;
     f.write("SHORT.PCX", encode_pcx(300, 50, file_value));
