@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "core/state.h"
 #include "display/palette.h"
 #include "display/render.h"
 #include "pcx/pcx_reader.h"

@@ -7,7 +7,7 @@
 
 #include "fuzz_support.h"
 #include "pcx/pcx_reader.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 namespace {
 

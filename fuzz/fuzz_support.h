@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "pcx/pcx_writer.h"
-#include "shell/shell.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/messages.h"
 #include "ui/chooser.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 Curve remap_curve = {};

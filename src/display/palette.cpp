@@ -2,8 +2,8 @@
 // Options > Color command and the strip of colour boxes beside the window.
 #include "display/palette.h"
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
 #include "ui/screen.h"

@@ -6,13 +6,14 @@
 #include <bit>
 #include <cstring>
 
+#include "core/state.h"
 #include "display/palette.h"
-#include "ops/area.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
+#include "display/scroll.h"
+#include "display/selection.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {

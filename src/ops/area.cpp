@@ -1,326 +1,30 @@
-// The work area (the whole image or a rectangle dragged over the window), the
-// mouse drag tools with their rubber band, the frame in which area operations
-// run, and the Edit menu.
+// The operation frame: one place that names every area operation by its code.
 #include "ops/area.h"
 
-#include <cstdio>
-
 #include "display/render.h"
-#include "ops/filters.h"
-#include "ops/geometry.h"
-#include "ops/point_ops.h"
-#include "ops/resize.h"
-#include "print/dither.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
+#include "display/selection.h"
 #include "store/layout.h"
-#include "ui/dialogs.h"
-#include "ui/input.h"
-#include "ui/menus.h"
-#include "ui/screen.h"
-
-WorkArea work_area;
-uint8_t area_cancelled = 255;
-SelectionRect selection;
-int drag_anchor_x = 0, drag_anchor_y = 0, drag_corner_x = 0, drag_corner_y = 0;
-int selected_rect_copy[4] = {0, 0, 0, 0};
+#include "ui/messages.h"
 
 namespace {
 
-constexpr int EDGE_TOP = 0, EDGE_BOTTOM = 1, EDGE_LEFT = 2, EDGE_RIGHT = 3;
+struct OperationEntry {
+    int code;
+    AreaOperationFn run;
+};
 
-ScreenBlock* edge_set(int set) { return set == 0 ? edge_blocks_a : edge_blocks_b; }
-
-bool edges_allocated(ScreenBlock* blocks) {
-    for (int i = 0; i < 4; ++i)
-        if (!blocks[i]) return false;
-    return true;
-}
-
-// The image column and 0-based image row under a screen position.
-void show_pointer_position(int row, int column, int x, int y) {
-    show_image_position(row, column, 1, x - view.view_left + store_layout.scroll_x,
-                        y - view.view_top + store_layout.scroll_y - store_layout.top_row);
-}
-
-bool pointer_at(int x, int y) { return mouse.mouse_x == x && mouse.mouse_y == y; }
+// Every area operation, by the code its command passes. A code missing here
+// runs nothing; its area is still chosen and redrawn.
+constexpr OperationEntry OPERATIONS[] = {
+    {0, nullptr},
+};
 
 }  // namespace
 
-// Set indices: 0 is set a (selection, moved area), anything else set b (new size).
-void save_edges(int set, int x1, int y1, int x2, int y2) {
-    ScreenBlock* b = edge_set(set);
-    if (!edges_allocated(b)) return;
-    save_screen_block(x1, y1, x2, y1, b[EDGE_TOP]);
-    save_screen_block(x1, y2, x2, y2, b[EDGE_BOTTOM]);
-    save_screen_block(x1, y1, x1, y2, b[EDGE_LEFT]);
-    save_screen_block(x2, y1, x2, y2, b[EDGE_RIGHT]);
-}
-
-void restore_edges(int set, int x1, int y1, int x2, int y2) {
-    ScreenBlock* b = edge_set(set);
-    hide_cursor();
-    if (!edges_allocated(b)) return;
-    put_screen_block(x1, y1, b[EDGE_TOP]);
-    put_screen_block(x1, y2, b[EDGE_BOTTOM]);
-    put_screen_block(x1, y1, b[EDGE_LEFT]);
-    put_screen_block(x2, y1, b[EDGE_RIGHT]);
-}
-
-// Each edge is filled with index 15 and the saved pixels are XORed over it,
-// so every edge pixel shows the complement of what lies beneath.
-void draw_rubber_rect(int set) {
-    ScreenBlock* b = edge_set(set);
-    if (!edges_allocated(b)) return;
-    const int x1 = drag_anchor_x, y1 = drag_anchor_y, x2 = drag_corner_x, y2 = drag_corner_y;
-    fill_rect(x1, y1, x2, y1, foreground_color);
-    xor_screen_block(x1, y1, b[EDGE_TOP]);
-    fill_rect(x1, y1, x1, y2, foreground_color);
-    xor_screen_block(x1, y1, b[EDGE_LEFT]);
-    fill_rect(x2, y1, x2, y2, foreground_color);
-    xor_screen_block(x2, y1, b[EDGE_RIGHT]);
-    fill_rect(x1, y2, x2, y2, foreground_color);
-    xor_screen_block(x1, y2, b[EDGE_BOTTOM]);
-}
-
-void erase_selected_rect() {
-    restore_edges(0, selected_rect_copy[0], selected_rect_copy[1], selected_rect_copy[2],
-                  selected_rect_copy[3]);
-}
-
-void erase_new_size_rect() {
-    restore_edges(1, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-}
-
-void show_image_position(int row, int column, int format, int x, int y) {
-    hide_cursor();
-    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, format == 2 ? "%4X,%4X" : "%4d,%4d", x, y);
-    show_message_buffer(row, column);
-}
-
-void show_size_percent() {
-    const float width_percent = float(drag_corner_x - selection.sel_left + 1) /
-                                float(selection.sel_right - selection.sel_left + 1) * 100.0f;
-    const float depth_percent = float(drag_corner_y - selection.sel_top + 1) /
-                                float(selection.sel_bottom - selection.sel_top + 1) * 100.0f;
-    hide_cursor();
-    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "Width = %7.0f%s", double(width_percent),
-                  "%");
-    show_message_buffer(MESSAGE_LINE_3, MESSAGE_COLUMN);
-    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "Depth = %7.0f%s", double(depth_percent),
-                  "%");
-    show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
-}
-
-void set_area_entire_image() {
-    work_area.area_x = 0;
-    work_area.area_width = store_layout.image_width;
-    work_area.area_y = store_layout.top_row;
-    work_area.area_depth = store_layout.image_depth;
-    work_area.area_window_row = 0;
-}
-
-void set_area_from_selection() {
-    const SelectionRect& s = selection;
-    work_area.area_x = uint16_t(s.sel_left - view.view_left + store_layout.scroll_x);
-    work_area.area_width = uint16_t(s.sel_right - s.sel_left + 1);
-    work_area.area_y = uint16_t(s.sel_top - view.view_top + store_layout.scroll_y);
-    work_area.area_depth = uint16_t(s.sel_bottom - s.sel_top + 1);
-    work_area.area_window_row = uint16_t(s.sel_top - view.view_top);
-    selected_rect_copy[0] = drag_anchor_x;
-    selected_rect_copy[1] = drag_anchor_y;
-    selected_rect_copy[2] = s.sel_right;
-    selected_rect_copy[3] = s.sel_bottom;
-}
-
-int drag_selection(int x_min, int y_min, int x_max, int y_max) {
-    flush_keys();
-    show_caption(ML_SELECT_AREA);
-    int result = -1;
-    bool drawn = false;
-    bool shown_once = false;
-    int shown_x = 0, shown_y = 0;
-    auto erase = [&] {
-        if (drawn)
-            restore_edges(0, selection.sel_left, selection.sel_top, selection.sel_right,
-                          selection.sel_bottom);
-    };
-    // Confined before the first read: a press seen there would otherwise
-    // anchor the rectangle wherever the pointer was, on the menu line, and
-    // make it larger than the window and its saved edges.
-    set_mouse_limits(x_min, y_min, x_max, y_max);
-    do {
-        read_mouse();
-        KeyCode key = poll_key();
-        set_mouse_limits(x_min, y_min, x_max, y_max);
-        show_cursor();
-        if (key == KEY_ESC) {
-            erase();
-            limit_mouse_to_screen();
-            return -1;
-        }
-        if (mouse.mouse_buttons == 1) {
-            hide_cursor();
-            erase();
-            drag_anchor_x = drag_corner_x = mouse.mouse_x;
-            drag_anchor_y = drag_corner_y = mouse.mouse_y;
-            // The rectangle only grows right and down: the anchor stays top left.
-            set_mouse_limits(drag_anchor_x, drag_anchor_y, x_max, y_max);
-            show_pointer_position(2, 61, drag_anchor_x, drag_anchor_y);
-            show_pointer_position(3, 61, drag_anchor_x, drag_anchor_y);
-            save_edges(0, drag_anchor_x, drag_anchor_y, drag_anchor_x, drag_anchor_y);
-            while (mouse.mouse_buttons == 1) {
-                result = 0;
-                drawn = true;
-                read_mouse();
-                if (!pointer_at(drag_corner_x, drag_corner_y)) {
-                    hide_cursor();
-                    restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-                    drag_corner_x = mouse.mouse_x;
-                    drag_corner_y = mouse.mouse_y;
-                    show_pointer_position(2, 71, drag_corner_x, drag_corner_y);
-                    show_pointer_position(3, 61, drag_corner_x, drag_corner_y);
-                    save_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-                    draw_rubber_rect(0);
-                    show_cursor();
-                }
-                selection = {drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y};
-            }
-        }
-        if (!shown_once || !pointer_at(shown_x, shown_y)) {
-            shown_once = true;
-            shown_x = mouse.mouse_x;
-            shown_y = mouse.mouse_y;
-            show_pointer_position(2, 71, shown_x, shown_y);
-        }
-    } while (mouse.mouse_buttons != 2);
-    wait_right_release();
-    limit_mouse_to_screen();
-    hide_cursor();
-    return result;
-}
-
-int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
-    flush_keys();
-    show_caption(ML_SELECT_NEW_SIZE);
-    set_mouse_limits(x_min, y_min, x_max, y_max);
-    set_mouse_position(x_min, y_min);
-    read_mouse();
-    show_pointer_position(2, 71, mouse.mouse_x, mouse.mouse_y);
-    drag_anchor_x = drag_corner_x = mouse.mouse_x;
-    drag_anchor_y = drag_corner_y = mouse.mouse_y;
-    set_mouse_limits(drag_anchor_x, drag_anchor_y, x_max, y_max);
-    save_edges(1, drag_anchor_x, drag_anchor_y, drag_anchor_x, drag_anchor_y);
-    do {
-        show_cursor();
-        read_mouse();
-        KeyCode key = poll_key();
-        if (key == KEY_ESC) {
-            erase_new_size_rect();
-            limit_mouse_to_screen();
-            return -1;
-        }
-        if (!pointer_at(drag_corner_x, drag_corner_y)) {
-            hide_cursor();
-            erase_new_size_rect();
-            drag_corner_x = mouse.mouse_x;
-            drag_corner_y = mouse.mouse_y;
-            show_pointer_position(3, 71, drag_corner_x, drag_corner_y);
-            show_size_percent();
-            save_edges(1, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-            draw_rubber_rect(1);
-        }
-    } while (mouse.mouse_buttons != 2);
-    wait_right_release();
-    limit_mouse_to_screen();
-    return 0;
-}
-
-int drag_moved_area() {
-    show_caption(ML_MOVE_AREA);
-    const int w = selection.sel_right - selection.sel_left;
-    const int h = selection.sel_bottom - selection.sel_top;
-    drag_anchor_x = selection.sel_left;
-    drag_anchor_y = selection.sel_top;
-    drag_corner_x = selection.sel_right;
-    drag_corner_y = selection.sel_bottom;
-    // The pointer stands for the bottom right corner; the copy stays in the pane.
-    set_mouse_limits(view.view_left + w, view.view_top + h, store_layout.select_right,
-                     store_layout.select_bottom);
-    set_mouse_position(selection.sel_right, selection.sel_bottom);
-    do {
-        show_cursor();
-        read_mouse();
-        KeyCode key = poll_key();
-        if (key == KEY_ESC) {
-            limit_mouse_to_screen();
-            hide_cursor();
-            restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-            return -1;
-        }
-        if (!pointer_at(drag_corner_x, drag_corner_y)) {
-            hide_cursor();
-            restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-            drag_anchor_x = mouse.mouse_x - w;
-            drag_anchor_y = mouse.mouse_y - h;
-            drag_corner_x = mouse.mouse_x;
-            drag_corner_y = mouse.mouse_y;
-            show_pointer_position(2, 71, drag_anchor_x, drag_anchor_y);
-            save_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-            draw_rubber_rect(0);
-        }
-    } while (mouse.mouse_buttons != 2);
-    wait_right_release();
-    limit_mouse_to_screen();
-    return 0;
-}
-
-namespace {
-
-int drag_in_source_pane() {
-    return drag_selection(view.view_left, view.view_top, store_layout.select_right,
-                          store_layout.select_bottom);
-}
-
-}  // namespace
-
-void choose_work_area() {
-    area_cancelled = 255;
-    int item = menu_choice(ML_AREA);
-    if (item == 1) {
-        if (!store_layout.image_present) {
-            report_error(ERR_NO_IMAGE);
-            return;
-        }
-        if (confirm()) {
-            set_area_entire_image();
-            area_cancelled = 0;
-        }
-    } else if (item == 2) {
-        if (!mouse.mouse_present) {
-            report_error(ERR_MOUSE_REQUIRED);
-            return;
-        }
-        if (drag_in_source_pane() != 0) return;
-        if (confirm()) {
-            set_area_from_selection();
-            area_cancelled = 0;
-        }
-        clear_message_area();
-        restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-    }
-}
-
-void select_area_by_mouse() {
-    area_cancelled = 255;
-    if (!mouse.mouse_present) {
-        report_error(ERR_MOUSE_REQUIRED);
-        return;
-    }
-    if (drag_in_source_pane() == 0) {
-        set_area_from_selection();
-        area_cancelled = 0;
-    }
+AreaOperationFn area_operation(int code) {
+    for (const OperationEntry& entry : OPERATIONS)
+        if (entry.run && entry.code == code) return entry.run;
+    return nullptr;
 }
 
 int run_area_operation(int code) {
@@ -328,27 +32,7 @@ int run_area_operation(int code) {
     if (area_cancelled != 0) return 0;
     show_status(STATUS_WORKING);
     prepare_result_half();
-    // The operations plug in here by code; a code without one runs nothing
-    // and the area is still redrawn.
-    (void)code;
+    if (AreaOperationFn run = area_operation(code)) run();
     redraw_work_area();
     return 1;
-}
-
-void edit_menu() {
-    for (;;) {
-        clear_menu_line();
-        show_menu_line(menu_line_block[ML_EDIT]);
-        clear_message_area();
-        int item = select_menu(menu_descriptor(ML_EDIT));
-        switch (item) {
-            case 1: data_menu(); break;
-            case 2: filter_menu(); break;
-            case 3: size_menu(); break;
-            case 4: position_menu(); break;
-            case 5: dither_menu(); break;
-            case MENU_BACK: return;
-            default: break;
-        }
-    }
 }

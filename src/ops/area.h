@@ -1,25 +1,6 @@
-// The work area: the whole image or a dragged rectangle, the drag tools, the
-// rubber band and the frame in which area operations run; the Edit menu.
+// The frame in which every area operation runs, and the codes that name the
+// operations.
 #pragma once
-
-#include <cstdint>
-
-struct WorkArea {
-    uint16_t area_x = 0;
-    uint16_t area_width = 0;
-    uint16_t area_y = 0;
-    uint16_t area_depth = 0;
-    uint16_t area_window_row = 0;
-};
-extern WorkArea work_area;
-extern uint8_t area_cancelled;
-
-struct SelectionRect {
-    int sel_left = 0, sel_top = 0, sel_right = 0, sel_bottom = 0;
-};
-extern SelectionRect selection;
-extern int drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y;
-extern int selected_rect_copy[4];
 
 enum AreaOperation : int {
     OP_POINT = 1,
@@ -36,19 +17,15 @@ enum AreaOperation : int {
     OP_USER_FILTER = 20,
 };
 
-void edit_menu();
-void choose_work_area();
-void select_area_by_mouse();
-void set_area_entire_image();
-void set_area_from_selection();
+// An operation over work_area; it reads source rows and writes each result
+// to its row + result_offset.
+using AreaOperationFn = void (*)();
+
+// The operation of a code, or nullptr for a code that has none.
+AreaOperationFn area_operation(int code);
+
+// Chooses the area, shows "Working...", prepares the result half, runs the
+// operation of the code and redraws the area. Returns 1 when an area was
+// chosen (even if the operation was stopped with Esc), 0 when the choice was
+// cancelled.
 int run_area_operation(int code);
-int drag_selection(int x_min, int y_min, int x_max, int y_max);
-int drag_new_size(int x_min, int y_min, int x_max, int y_max);
-int drag_moved_area();
-void save_edges(int set, int x1, int y1, int x2, int y2);
-void restore_edges(int set, int x1, int y1, int x2, int y2);
-void draw_rubber_rect(int set);
-void erase_selected_rect();
-void erase_new_size_rect();
-void show_image_position(int row, int column, int format, int x, int y);
-void show_size_percent();

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
+#include "core/state.h"
 #include "curves/curves.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/chooser.h"
 #include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 uint8_t pcx_header[128];

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
+#include "core/state.h"
 #include "curves/curves.h"
-#include "ops/area.h"
+#include "display/selection.h"
 #include "pcx/pcx_reader.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/chooser.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/row_store.h"
+#include "ui/messages.h"
 
 int run_program(int argc, char** argv) {
     platform::Options options;
@@ -11,8 +12,14 @@ int run_program(int argc, char** argv) {
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
     try {
-        start_up();
-        main_menu_loop();
+        try {
+            start_up();
+            main_menu_loop();
+        } catch (const FatalErrorStop&) {
+            // A store move or start-up found a fatal error: the command in
+            // progress has been unwound, and the run ends here.
+            exit_after_fatal();
+        }
     } catch (const platform::ProgramExit& exit) {
         code = exit.code;
     }

@@ -8,20 +8,25 @@
 #include "curves/curves.h"
 #include "curves/editor.h"
 #include "display/palette.h"
+#include "display/preview.h"
 #include "display/render.h"
+#include "display/scroll.h"
 #include "display/zoom.h"
-#include "ops/area.h"
+#include "ops/filters.h"
+#include "ops/geometry.h"
+#include "ops/point_ops.h"
 #include "ops/resize.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
+#include "print/dither.h"
 #include "print/printer.h"
-#include "shell/messages.h"
 #include "shell/status_screen.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 ShellState shell;
@@ -144,15 +149,16 @@ void start_up() {
     if (buffers.row_buffer_a) clear_rows_from(0);
     // Without a driver the store has no row to clear, but the run ends here
     // all the same, as it would at the first row written.
-    if (shell.fatal_error_seen && store_detect_driver() == 0xFFFF) exit_after_fatal();
+    if (store_detect_driver() == 0xFFFF) fatal_checkpoint();
     reset_mouse();
     shell.mouse_status_text = mouse.mouse_present ? "Yes" : "No ";
     limit_mouse_to_screen();
     select_reduce_pattern(16);
     set_defaults();
     load_default_files();
-    if (shell.fatal_error_seen) exit_after_fatal();
+    fatal_checkpoint();
     build_menu_lines();
+    install_scroll_hooks();
     end_title_screen();
     apply_default_palette();
 }
@@ -194,6 +200,23 @@ void options_menu() {
     case 4: printer_res_command(); break;
     case 5: edit_curve(4); break;
     default: break;
+    }
+}
+
+void edit_menu() {
+    for (;;) {
+        clear_menu_line();
+        show_menu_line(menu_line_block[ML_EDIT]);
+        clear_message_area();
+        switch (select_menu(menu_descriptor(ML_EDIT))) {
+        case 1: data_menu(); break;
+        case 2: filter_menu(); break;
+        case 3: size_menu(); break;
+        case 4: position_menu(); break;
+        case 5: dither_menu(); break;
+        case MENU_BACK: return;
+        default: break;
+        }
     }
 }
 

@@ -2,36 +2,7 @@
 // menus and the two ends of a run.
 #pragma once
 
-#include <cstdint>
-
-struct ShellState {
-    uint8_t fatal_error_seen = 0;
-    uint8_t layout_dirty = 1;   // frames, bars and strip must be redrawn
-    uint8_t image_dirty = 0;    // the window's contents must be redrawn
-    int screen_max_x = 639;
-    int screen_max_y = 479;
-    int colour_count = 16;
-    const char* mouse_status_text = "No ";
-    const char* printer_name = "Epson      ";
-};
-extern ShellState shell;
-
-constexpr int MAX_WIDTH = 2048;
-constexpr int SCRATCH_BUFFER_SIZE = 65280;
-constexpr int BAND_BUFFER_SIZE = 9 * MAX_WIDTH;
-constexpr int SCREEN_SAVE_SIZE = 65280;
-
-// Work buffers, allocated once at start-up (nullptr before).
-struct WorkBuffers {
-    uint8_t* scratch_buffer = nullptr;
-    uint8_t* band_buffer_a = nullptr;
-    uint8_t* band_buffer_b = nullptr;
-    uint8_t* row_buffer_a = nullptr;
-    uint8_t* row_buffer_b = nullptr;
-    uint8_t* screen_save_block = nullptr;
-    uint8_t pcx_gray_palette[768] = {};
-};
-extern WorkBuffers buffers;
+#include "core/state.h"
 
 // The whole run: options, platform, start_up, main_menu_loop. Returns the
 // exit code.
@@ -47,5 +18,7 @@ void end_title_screen();
 [[noreturn]] void main_menu_loop();
 void file_menu();
 void options_menu();
+// Edit: Data, Filter, Size, Position, Dither/Halftone.
+void edit_menu();
 [[noreturn]] void exit_normally();
 [[noreturn]] void exit_after_fatal();

@@ -9,12 +9,12 @@
 #include "curves/curves.h"
 #include "pcx/pcx_reader.h"
 #include "print/printer.h"
-#include "shell/messages.h"
 #include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {

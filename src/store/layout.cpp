@@ -2,10 +2,9 @@
 // lies, the preview halves, the scroll limits and the selection edges.
 #include "store/layout.h"
 
-#include "shell/messages.h"
-#include "shell/shell.h"
+#include "core/state.h"
 #include "store/row_store.h"
-#include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 StoreLayout store_layout;
@@ -83,28 +82,6 @@ void update_scroll_limits() {
         s.select_bottom = view.view_top + s.max_image_depth - 1;
         s.scroll_limit_y = s.top_row;
     }
-}
-
-void preview_mode_command() {
-    int item = menu_choice(ML_ON_OFF);
-    uint8_t was_on = store_layout.preview_mode;
-    if (item == 1) {
-        store_layout.preview_mode = 1;
-        show_status(STATUS_WORKING);
-        apply_layout();
-        prepare_result_half();
-        if (!was_on) shell.layout_dirty = 1;
-    } else if (item == 2) {
-        store_layout.preview_mode = 0;
-        show_status(STATUS_WORKING);
-        store_layout.scroll_x = 0;
-        apply_layout();
-        if (was_on) {
-            clear_rows_from(half_rows());
-            shell.layout_dirty = 1;
-        }
-    }
-    update_scroll_limits();
 }
 
 void prepare_result_half() {

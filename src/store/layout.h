@@ -31,5 +31,4 @@ extern StoreLayout store_layout;
 void compute_capacity();
 void apply_layout();
 void update_scroll_limits();
-void preview_mode_command();
 void prepare_result_half();

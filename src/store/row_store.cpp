@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
 #include "store/layout.h"
+#include "ui/messages.h"
 
 RowStore row_store;
 
@@ -26,16 +26,12 @@ uint32_t store_offset(uint32_t row, uint16_t column) {
     return row * uint32_t(store_layout.row_stride) + column;
 }
 
-void checkpoint() {
-    if (shell.fatal_error_seen) exit_after_fatal();
-}
-
 void write_at(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
     uint32_t offset = store_offset(row, column);
     bool ok = row < 0x10000u &&
               platform::xms_write(row_store.store_handle, offset, buffer, length);
     if (!ok) fatal_error(FATAL_XMS_WRITE);
-    checkpoint();
+    fatal_checkpoint();
 }
 
 void read_at(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
@@ -43,7 +39,7 @@ void read_at(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
     bool ok = row < 0x10000u &&
               platform::xms_read(row_store.store_handle, offset, buffer, length);
     if (!ok) fatal_error(FATAL_XMS_READ);
-    checkpoint();
+    fatal_checkpoint();
 }
 
 }  // namespace
@@ -88,11 +84,11 @@ void open_row_store() {
     if (row_store.store_handle == platform::XMS_NO_HANDLE) fatal_error(FATAL_XMS_SHORT);
 }
 
-void store_write_row(const uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column) {
+void store_write_row(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
     write_at(buffer, length, row, column);
 }
 
-void store_read_row(uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column) {
+void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
     read_at(buffer, length, row, column);
 }
 

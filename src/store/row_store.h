@@ -21,8 +21,8 @@ bool store_free(uint16_t handle);
 void open_row_store();
 // Failures are fatal (7 / 8); both end at the checkpoint when
 // fatal_error_seen is set.
-void store_write_row(const uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column);
-void store_read_row(uint8_t* buffer, uint32_t length, uint16_t row, uint16_t column);
+void store_write_row(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column);
+void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column);
 
 void clear_rows_from(uint16_t first);
 void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 char file_names[MAX_LISTED_FILES][13];

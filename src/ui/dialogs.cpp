@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "platform/platform.h"
-#include "shell/messages.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 uint8_t number_format = 1;

@@ -2,8 +2,8 @@
 // limit cache keep the driver from being called when nothing would change.
 #include "ui/input.h"
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 
 MouseState mouse;
 

@@ -4,10 +4,8 @@
 
 #include <cstring>
 
-#include "display/render.h"
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
-#include "store/layout.h"
 #include "ui/input.h"
 #include "ui/screen.h"
 
@@ -62,6 +60,7 @@ const char* const menu_text[MENU_LINE_COUNT] = {
 
 uint8_t* menu_line_block[MENU_LINE_COUNT] = {};
 uint8_t scroll_keys_enabled = 1;
+MenuScrollHooks menu_scroll_hooks;
 
 namespace {
 
@@ -129,52 +128,6 @@ int item_at(const MenuDescriptor& desc, uint16_t x) {
     return 0;
 }
 
-// Home, End, PgUp, PgDn, Tab and Shift-Tab move the image window.
-void scroll_on_key(KeyCode key) {
-    StoreLayout& s = store_layout;
-    const uint16_t old_x = s.scroll_x, old_y = s.scroll_y;
-    switch (key) {
-    case KEY_HOME:
-        s.scroll_x = 0;
-        s.scroll_y = s.top_row;
-        view_scrolled(old_x, old_y, s.scroll_x, s.scroll_y);
-        break;
-    case KEY_END:
-        s.scroll_x = s.scroll_limit_x;
-        s.scroll_y = s.scroll_limit_y;
-        view_scrolled(old_x, old_y, s.scroll_x, s.scroll_y);
-        break;
-    case KEY_PGUP: {
-        // Wider than 16 bits: a store can hold more than 32767 rows, and a
-        // signed 16-bit difference would then jump to the top.
-        const int y = int(s.scroll_y) - 128;
-        s.scroll_y = y < int(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
-        view_scrolled(0, old_y, 0, s.scroll_y);
-        break;
-    }
-    case KEY_PGDN: {
-        const uint16_t y = static_cast<uint16_t>(s.scroll_y + 128);
-        s.scroll_y = y > s.scroll_limit_y ? s.scroll_limit_y : y;
-        view_scrolled(0, old_y, 0, s.scroll_y);
-        break;
-    }
-    case KEY_TAB: {
-        const uint16_t x = static_cast<uint16_t>(s.scroll_x + 128);
-        s.scroll_x = x > s.scroll_limit_x ? s.scroll_limit_x : x;
-        view_scrolled(old_x, 0, s.scroll_x, 0);
-        break;
-    }
-    case KEY_SHIFT_TAB: {
-        const int16_t x = static_cast<int16_t>(s.scroll_x - 128);
-        s.scroll_x = x < 0 ? 0 : static_cast<uint16_t>(x);
-        view_scrolled(old_x, 0, s.scroll_x, 0);
-        break;
-    }
-    default:
-        break;
-    }
-}
-
 bool on_hbar() {
     return mouse.mouse_y >= view.view_bottom + 4 && mouse.mouse_y <= view.view_bottom + 18 &&
            mouse.mouse_x >= view.view_left - 1 && mouse.mouse_x <= view.view_right - 12;
@@ -183,24 +136,6 @@ bool on_hbar() {
 bool on_vbar() {
     return mouse.mouse_x >= view.view_right + 4 && mouse.mouse_x <= view.view_right + 18 &&
            mouse.mouse_y >= view.view_top - 1 && mouse.mouse_y <= view.view_bottom - 12;
-}
-
-void drag_hbar() {
-    StoreLayout& s = store_layout;
-    const uint16_t old_x = s.scroll_x;
-    s.scroll_x = static_cast<uint16_t>(horizontal_scroll_bar(s.scroll_x, 0, s.scroll_limit_x, true));
-    view_scrolled(old_x, 0, s.scroll_x, 0);
-    draw_image_hbar();
-}
-
-void drag_vbar() {
-    StoreLayout& s = store_layout;
-    const uint16_t old_y = s.scroll_y;
-    s.scroll_y = static_cast<uint16_t>(vertical_scroll_bar(s.scroll_y, s.top_row, s.scroll_limit_y,
-                                                           view.view_right + 4, view.view_top - 2,
-                                                           view.view_depth - 11, true));
-    view_scrolled(0, old_y, 0, s.scroll_y);
-    draw_image_vbar();
 }
 
 }  // namespace
@@ -250,7 +185,7 @@ int select_menu(const MenuDescriptor& desc) {
             result = MENU_BACK;
             break;
         }
-        if (scroll_keys_enabled) scroll_on_key(key);
+        if (scroll_keys_enabled && menu_scroll_hooks.scroll_key) menu_scroll_hooks.scroll_key(key);
 
         if (key == KEY_RIGHT) {
             result = result + 1;
@@ -265,11 +200,11 @@ int select_menu(const MenuDescriptor& desc) {
 
         if (mouse.mouse_buttons == 1) {
             if (on_hbar()) {
-                if (scroll_keys_enabled) drag_hbar();
+                if (scroll_keys_enabled && menu_scroll_hooks.drag_hbar) menu_scroll_hooks.drag_hbar();
                 break;
             }
             if (on_vbar()) {
-                if (scroll_keys_enabled) drag_vbar();
+                if (scroll_keys_enabled && menu_scroll_hooks.drag_vbar) menu_scroll_hooks.drag_vbar();
                 break;
             }
         }
@@ -300,15 +235,6 @@ int select_menu(const MenuDescriptor& desc) {
     while (mouse.mouse_buttons != 0 && mouse.mouse_present) read_mouse_buttons();
     hide_cursor();
     return result;
-}
-
-void view_scrolled(int old_x, int old_y, int new_x, int new_y) {
-    if (old_x == new_x && old_y == new_y) return;
-    draw_image_vbar();
-    draw_image_hbar();
-    shell.image_dirty = 1;
-    hide_cursor();
-    redraw_view();
 }
 
 int menu_choice(int line) {

@@ -66,10 +66,20 @@ const MenuDescriptor& menu_descriptor(int line);
 
 extern uint8_t scroll_keys_enabled;
 
+// What select_menu does while it waits, when scroll_keys_enabled is set: the
+// layer that owns the image window fills these in at start-up. A key that
+// is not a scroll key is handed over too and should be ignored. Null hooks do
+// nothing.
+struct MenuScrollHooks {
+    void (*scroll_key)(uint16_t key) = nullptr;
+    void (*drag_hbar)() = nullptr;  // left button on the horizontal bar
+    void (*drag_vbar)() = nullptr;  // left button on the vertical bar
+};
+extern MenuScrollHooks menu_scroll_hooks;
+
 void build_menu_lines();
 uint8_t* render_menu_line(const char* text, int width);
 int select_menu(const MenuDescriptor& descriptor);
-void view_scrolled(int old_x, int old_y, int new_x, int new_y);
 
 // clear_menu_line, show_menu_line of the line, select_menu of its descriptor.
 int menu_choice(int line);

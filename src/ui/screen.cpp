@@ -4,12 +4,11 @@
 
 #include <new>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
-#include "store/layout.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 
 ViewLayout view;
 
@@ -229,13 +228,4 @@ int vertical_scroll_bar(int value, int first, int last, int x, int y, int length
                         bool track_mouse) {
     const Bar bar{x, y, length, false};
     return run_scroll_bar(bar, value, first, last, track_mouse);
-}
-
-void draw_image_hbar() {
-    horizontal_scroll_bar(store_layout.scroll_x, 0, store_layout.scroll_limit_x, false);
-}
-
-void draw_image_vbar() {
-    vertical_scroll_bar(store_layout.scroll_y, store_layout.top_row, store_layout.scroll_limit_y,
-                        view.view_right + 4, view.view_top - 2, view.view_depth - 11, false);
 }

@@ -64,5 +64,3 @@ void capture_row_block();
 
 int horizontal_scroll_bar(int value, int first, int last, bool track_mouse);
 int vertical_scroll_bar(int value, int first, int last, int x, int y, int length, bool track_mouse);
-void draw_image_hbar();
-void draw_image_vbar();

@@ -10,10 +10,10 @@
 #include <sstream>
 #include <string>
 
+#include "core/state.h"
 #include "curves/curves.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace fs = std::filesystem;

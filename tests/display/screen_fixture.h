@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "display/palette.h"
-#include "ops/area.h"
+#include "display/selection.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/layout.h"

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/screen.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "pcx_files.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 namespace pcxtest {
 namespace {

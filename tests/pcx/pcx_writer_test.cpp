@@ -7,7 +7,7 @@
 #include <random>
 
 #include "pcx_files.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 namespace pcxtest {
 namespace {

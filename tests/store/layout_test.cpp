@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
+#include "display/preview.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/menus.h"

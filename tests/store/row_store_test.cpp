@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/layout.h"
 #include "store/row_store.h"
+#include "ui/messages.h"
 
 namespace {
 
@@ -80,7 +82,12 @@ std::string expect_run_ends(Call call) {
     testing::internal::CaptureStderr();
     int code = -1;
     try {
-        call();
+        // As at the top of a run: the abandoned command ends the run.
+        try {
+            call();
+        } catch (const FatalErrorStop&) {
+            exit_after_fatal();
+        }
     } catch (const platform::ProgramExit& e) {
         code = e.code;
     }
@@ -103,7 +110,7 @@ TEST(RowStoreFatal, NoDriverLeavesAnEmptyStoreAndAFatalError) {
     EXPECT_EQ(store_layout.store_rows, 0);
     clear_rows_from(0);  // no rows: nothing to write, and no crash
     uint8_t row[592] = {};
-    EXPECT_THROW(store_write_row(row, sizeof row, 0, 0), platform::ProgramExit);
+    EXPECT_THROW(store_write_row(row, sizeof row, 0, 0), FatalErrorStop);
 }
 
 class RowStoreTest : public ::testing::Test {

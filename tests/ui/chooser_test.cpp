@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "shell/messages.h"
 #include "ui/chooser.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 #include "ui_fixture.h"
 
 namespace {

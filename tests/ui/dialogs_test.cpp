@@ -1,8 +1,8 @@
 // Number formats, the value slider and the message lines.
 #include <cstring>
 
-#include "shell/messages.h"
 #include "ui/dialogs.h"
+#include "ui/messages.h"
 #include "ui_fixture.h"
 
 namespace {

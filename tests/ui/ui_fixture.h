@@ -6,8 +6,9 @@
 
 #include <string>
 
+#include "core/state.h"
+#include "display/scroll.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "store/layout.h"
 #include "ui/input.h"
 #include "ui/menus.h"
@@ -28,6 +29,7 @@ protected:
         if (!buffers.screen_save_block) buffers.screen_save_block = new uint8_t[SCREEN_SAVE_SIZE];
         allocate_screen_blocks();
         build_menu_lines();
+        install_scroll_hooks();
         store_layout = StoreLayout{};
         shell.layout_dirty = 0;
         shell.image_dirty = 0;

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/messages.h"
-#include "shell/shell.h"
 #include "support/e2e.h"
 #include "ui/input.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 namespace {

@@ -55,6 +55,11 @@ void report_error(ErrorCode code, const char* name = nullptr);
 // Text screen (switched to once), one line, sets fatal_error_seen.
 // name: only for 16.
 void fatal_error(ErrorCode code, const char* name = nullptr);
+// Thrown at a checkpoint once a fatal error was seen: the command in progress
+// is abandoned and the top of the run ends it as after any fatal error.
+struct FatalErrorStop {};
+// The checkpoint: throws FatalErrorStop when fatal_error_seen is set.
+void fatal_checkpoint();
 void show_status(int kind);
 // Writes "%3d%" at line 4 column 15 on the calls whose done is a multiple of
 // the highest set bit of step (bits 11..0). See messages.cpp for the rest.

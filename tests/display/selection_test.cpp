@@ -8,8 +8,9 @@
 #include "display/render.h"
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"
+#include "display/selection.h"
 #include "ops/area.h"
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 namespace {
 

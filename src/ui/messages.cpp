@@ -1,12 +1,12 @@
 // The reporters: non-fatal errors on the message lines, fatal errors on the
 // text screen, the status word and the progress percentage.
-#include "shell/messages.h"
+#include "ui/messages.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "core/state.h"
 #include "platform/platform.h"
-#include "shell/shell.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/screen.h"
@@ -99,6 +99,10 @@ void fatal_error(ErrorCode code, const char* name) {
     format_message(fatal_text(code), code, FATAL_FILE_NOT_FOUND, name);
     platform::text_line(message_buffer);
     shell.fatal_error_seen = 1;
+}
+
+void fatal_checkpoint() {
+    if (shell.fatal_error_seen) throw FatalErrorStop{};
 }
 
 void show_status(int kind) {

@@ -1,0 +1,104 @@
+// Scrolling the image window: the scroll keys, dragging the two bars, and
+// drawing the bars at the scroll position. select_menu reaches these through
+// its scroll hooks, set once at start-up.
+#include "display/scroll.h"
+
+#include "core/state.h"
+#include "display/render.h"
+#include "store/layout.h"
+#include "ui/input.h"
+#include "ui/menus.h"
+#include "ui/screen.h"
+
+void draw_image_hbar() {
+    horizontal_scroll_bar(store_layout.scroll_x, 0, store_layout.scroll_limit_x, false);
+}
+
+void draw_image_vbar() {
+    vertical_scroll_bar(store_layout.scroll_y, store_layout.top_row, store_layout.scroll_limit_y,
+                        view.view_right + 4, view.view_top - 2, view.view_depth - 11, false);
+}
+
+namespace {
+
+// Home, End, PgUp, PgDn, Tab and Shift-Tab move the image window.
+void scroll_on_key(KeyCode key) {
+    StoreLayout& s = store_layout;
+    const uint16_t old_x = s.scroll_x, old_y = s.scroll_y;
+    switch (key) {
+    case KEY_HOME:
+        s.scroll_x = 0;
+        s.scroll_y = s.top_row;
+        view_scrolled(old_x, old_y, s.scroll_x, s.scroll_y);
+        break;
+    case KEY_END:
+        s.scroll_x = s.scroll_limit_x;
+        s.scroll_y = s.scroll_limit_y;
+        view_scrolled(old_x, old_y, s.scroll_x, s.scroll_y);
+        break;
+    case KEY_PGUP: {
+        // Wider than 16 bits: a store can hold more than 32767 rows, and a
+        // signed 16-bit difference would then jump to the top.
+        const int y = int(s.scroll_y) - 128;
+        s.scroll_y = y < int(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
+        view_scrolled(0, old_y, 0, s.scroll_y);
+        break;
+    }
+    case KEY_PGDN: {
+        const uint16_t y = static_cast<uint16_t>(s.scroll_y + 128);
+        s.scroll_y = y > s.scroll_limit_y ? s.scroll_limit_y : y;
+        view_scrolled(0, old_y, 0, s.scroll_y);
+        break;
+    }
+    case KEY_TAB: {
+        const uint16_t x = static_cast<uint16_t>(s.scroll_x + 128);
+        s.scroll_x = x > s.scroll_limit_x ? s.scroll_limit_x : x;
+        view_scrolled(old_x, 0, s.scroll_x, 0);
+        break;
+    }
+    case KEY_SHIFT_TAB: {
+        const int16_t x = static_cast<int16_t>(s.scroll_x - 128);
+        s.scroll_x = x < 0 ? 0 : static_cast<uint16_t>(x);
+        view_scrolled(old_x, 0, s.scroll_x, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+
+void drag_hbar() {
+    StoreLayout& s = store_layout;
+    const uint16_t old_x = s.scroll_x;
+    s.scroll_x = static_cast<uint16_t>(horizontal_scroll_bar(s.scroll_x, 0, s.scroll_limit_x, true));
+    view_scrolled(old_x, 0, s.scroll_x, 0);
+    draw_image_hbar();
+}
+
+void drag_vbar() {
+    StoreLayout& s = store_layout;
+    const uint16_t old_y = s.scroll_y;
+    s.scroll_y = static_cast<uint16_t>(vertical_scroll_bar(s.scroll_y, s.top_row, s.scroll_limit_y,
+                                                           view.view_right + 4, view.view_top - 2,
+                                                           view.view_depth - 11, true));
+    view_scrolled(0, old_y, 0, s.scroll_y);
+    draw_image_vbar();
+}
+
+}  // namespace
+
+void view_scrolled(int old_x, int old_y, int new_x, int new_y) {
+    if (old_x == new_x && old_y == new_y) return;
+    draw_image_vbar();
+    draw_image_hbar();
+    shell.image_dirty = 1;
+    hide_cursor();
+    redraw_view();
+}
+
+void install_scroll_hooks() {
+    menu_scroll_hooks.scroll_key = scroll_on_key;
+    menu_scroll_hooks.drag_hbar = drag_hbar;
+    menu_scroll_hooks.drag_vbar = drag_vbar;
+}
