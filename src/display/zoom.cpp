@@ -1,24 +1,90 @@
-// The Display menu. The reduced, magnified and pixel-data views are built
-// later; for now the menus only let the user walk through them.
+// The Display menu: Zoom_Out shows the whole image reduced to the window;
+// Zoom_In leads to the magnified view (with painting) and the data view.
 #include "display/zoom.h"
 
+#include "core/state.h"
+#include "display/render.h"
+#include "display/zoom_view.h"
+#include "store/layout.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 
-namespace {
+// The views need a store deeper than this.
+constexpr uint16_t ZOOM_MIN_STORE_ROWS = 200;
 
-void zoom_factor_menu() {
-    while (menu_choice(ML_ZOOM_FACTOR) != MENU_BACK) {
+void display_menu() {
+    for (int item; (item = menu_choice(ML_ZOOM)) != MENU_BACK;) {
+        if (item == 1) {
+            if (store_layout.store_rows <= ZOOM_MIN_STORE_ROWS)
+                report_error(ERR_INSUFFICIENT_MEMORY);
+            else
+                zoom_in_menu();
+        }
+        if (item == 2) {
+            zoom_out();
+            return;
+        }
     }
 }
 
-void zoom_in_menu() {
-    for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;)
-        if (item == 1) zoom_factor_menu();
+void zoom_out() {
+    const StoreLayout& s = store_layout;
+    const int h = s.row_stride / (view.view_width_full + 1) + 1;
+    const int v = s.image_depth / (view.view_depth + 1) + 1;
+    const uint16_t step = uint16_t((h > v ? h : v) + 1);
+    hide_cursor();
+    clear_image_window();
+    view.pane_width = view.view_width_full;
+    capture_row_block();
+    // Only the rows of the half on show: in preview mode the result half
+    // below them is not part of this picture.
+    const uint16_t rows = s.usable_rows > s.top_row ? uint16_t(s.usable_rows - s.top_row) : 0;
+    draw_rows(0, rows, step, uint16_t(view.view_width_full), s.row_stride, 0, s.top_row,
+              uint16_t(view.view_left));
+    show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Press any key to continue");
+    wait_key_or_button();
+    shell.layout_dirty = 1;
+    clear_message_area();
+    apply_layout();
 }
 
-}  // namespace
+void zoom_factor_menu() {
+    for (int item; (item = menu_choice(ML_ZOOM_FACTOR)) != MENU_BACK;)
+        if (item >= 1 && item <= 4) zoom_view(1 << item);
+}
 
-void display_menu() {
-    for (int item; (item = menu_choice(ML_ZOOM)) != MENU_BACK;)
-        if (item == 1) zoom_in_menu();
+// The views work on the whole window: preview mode is suspended while this
+// menu runs, and the views keep to the source half meanwhile.
+void zoom_in_menu() {
+    StoreLayout& s = store_layout;
+    const uint8_t was_on = s.preview_mode;
+    const uint16_t half = uint16_t(s.store_rows / 2);
+    s.preview_mode = 0;
+    apply_layout();
+    if (was_on) {
+        s.scroll_x = 0;
+        shell.layout_dirty = 1;
+        redraw_view();
+    }
+    const uint16_t full = uint16_t(view.view_width_full);
+    s.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
+    zoom_row_limit = was_on ? half : 0;
+
+    for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;) {
+        if (item == 1) zoom_factor_menu();
+        if (item == 2) data_view();
+    }
+
+    zoom_row_limit = 0;
+    s.preview_mode = was_on;
+    apply_layout();
+    const uint16_t pane = uint16_t(view.pane_width);
+    s.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
+    if (s.preview_mode) {
+        shell.layout_dirty = 1;
+        redraw_view();
+    }
 }
