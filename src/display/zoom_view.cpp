@@ -103,6 +103,7 @@ void show_centre(const PanelView& v, bool both_rows) {
 }
 
 void draw_block(const PanelView& v) {
+    hide_cursor();
     if (v.kind == DATA_PANEL) {
         show_centre(v, false);
         draw_data_table(buffers.scratch_buffer, v.rows, v.columns, v.place.draw_x, view.view_top,
@@ -130,6 +131,7 @@ Cell cell_under_pointer(const PanelView& v) {
 // over the panel; it goes into the saved screen instead, which is put back
 // when the panel moves away or closes.
 void paint_cell(PanelView& v) {
+    hide_cursor();
     const Cell c = cell_under_pointer(v);
     uint8_t* row = buffers.scratch_buffer + size_t(c.row) * v.stride();
     row[c.column] = zoom_edit_value;
