@@ -5,16 +5,16 @@
 
 #include <cstddef>
 
-#include "display/render.h"
-#include "display/zoom_draw.h"
-#include "display/selection.h"
-#include "ui/messages.h"
 #include "core/state.h"
+#include "display/render.h"
+#include "display/selection.h"
+#include "display/zoom_draw.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
 #include "ui/screen.h"
 
 uint8_t zoom_edit_value = 128;
@@ -27,7 +27,7 @@ constexpr int READOUT_COLUMN = 71;
 
 struct PanelView {
     PanelKind kind;
-    int f;  // cell width of the magnified view; 0 for the data view
+    int f;  // the cells' width: the magnification, or the data view's cells
     uint16_t columns, rows;
     uint16_t grid_offset;
 

@@ -125,6 +125,29 @@ TEST_F(ZoomEndToEnd, PaintingAt16xChangesTheCellTheWindowAndTheSavedImage) {
                 << x << "," << y;
 }
 
+// In preview mode the view works on the source image over the whole window;
+// afterwards both panes come back, the source pane with the painted pixel and
+// the result pane as it was.
+TEST_F(ZoomEndToEnd, PaintingInPreviewModeChangesOnlyTheSource) {
+    Folder f;
+    f.write("SMALL.PCX", pcx_file(40, 30));
+    const std::string PREVIEW_ON = pick(5) + pick(2) + pick(1) + "key Esc\n";
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + PREVIEW_ON +
+                                   ZOOM_16X + "idle 5\nshot whole.png\nkey Space\nmove 441 163\n"
+                                   "press left\nidle 2\nrelease left\n"
+                                   "key Esc\nkey Esc\nkey Esc\nkey Esc\nidle 5\nshot panes.png\n");
+    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    // While zoomed the image fills the window: no second pane at x 322.
+    const Shot whole = shot(f, "whole.png");
+    EXPECT_EQ(whole.at(319, 300), 0);
+    EXPECT_EQ(whole.at(24 + 4, 68 + 5), shown(4, 5));
+    const Shot panes = shot(f, "panes.png");
+    EXPECT_EQ(panes.at(319, 300), 15);  // the panes' frames meet again
+    EXPECT_EQ(panes.at(24 + 4, 68 + 5), 8);
+    EXPECT_EQ(panes.at(322 + 4, 68 + 5), shown(4, 5));
+    EXPECT_EQ(panes.at(24 + 5, 68 + 5), shown(5, 5));
+}
+
 TEST_F(ZoomEndToEnd, DataViewListsTheBlockInHex) {
     Folder f;
     f.write("SMALL.PCX", pcx_file(40, 30));
