@@ -1,4 +1,5 @@
-// Histogram and equalization of an area.
+// The Analyze menu: the histogram of the image or an area, and its
+// equalization curve, as plots.
 #pragma once
 
 void analyze_command();

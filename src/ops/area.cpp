@@ -3,6 +3,7 @@
 
 #include "display/render.h"
 #include "display/selection.h"
+#include "ops/point_ops.h"
 #include "store/layout.h"
 #include "ui/messages.h"
 
@@ -16,7 +17,8 @@ struct OperationEntry {
 // Every area operation, by the code its command passes. A code missing here
 // runs nothing; its area is still chosen and redrawn.
 constexpr OperationEntry OPERATIONS[] = {
-    {0, nullptr},
+    {OP_POINT, point_area_operation},
+    {OP_EQUALIZE, equalize_area_operation},
 };
 
 }  // namespace

@@ -34,13 +34,15 @@ void preview_on_layout() {
     store_layout.usable_rows = half_rows();
 }
 
-// Both halves must be deeper than the window, and the image with the margin
-// above it must lie wholly inside the source half: the copy into the result
-// half then stays inside the store and never overwrites a source row.
+// Both halves must be deeper than the window, and the image, with the margin
+// above it and the margin rows below it that the neighbourhood windows read,
+// must lie wholly inside the source half: neither the copy into the result
+// half nor an operation's reads and writes then leave their half.
 bool preview_fits() {
     uint16_t half = half_rows();
-    uint32_t image_end = uint32_t(store_layout.top_row) + store_layout.image_depth;
-    return store_layout.image_depth < half && half > uint16_t(view.view_depth) && image_end <= half;
+    uint32_t image_end = uint32_t(store_layout.top_row) + store_layout.image_depth +
+                         store_layout.margin_rows;
+    return half > uint16_t(view.view_depth) && image_end <= half;
 }
 
 }  // namespace

@@ -160,16 +160,19 @@ TEST_F(LayoutTest, PreviewOffWipesTheResultHalfOnlyWhenItWasOn) {
     EXPECT_NE(row(884), std::vector<uint8_t>(592, 0));
 }
 
-// The image and the margin above it must fit in the source half: 883 rows
-// (rows 0..884) do, 884 rows would reach row 885, the first of the result
-// half, and the copy would run past the end of the store.
+// The image, the margin above it and the two margin rows below it must fit
+// in the source half of 885 rows: 881 rows (rows 0..884 with the margins) do;
+// with 882 the 3 x 3 and 5 x 5 windows would read the result half's first
+// row below the image, and with 884 the copy would run past the store.
 TEST_F(LayoutTest, PreviewNeedsTheImageInsideTheSourceHalf) {
     struct Case {
         uint32_t memory_kb;
         uint16_t depth;
         bool accepted;
     } cases[] = {
-        {1024, 883, true},
+        {1024, 881, true},
+        {1024, 882, false},
+        {1024, 883, false},
         {1024, 884, false},
         {1024, 1000, false},
         // 260 KB hold 449 rows: halves of 224 rows, shallower than the window.

@@ -1,0 +1,79 @@
+// Counting an area's gray values and the tables made from the counts.
+#include "analysis/histogram_tables.h"
+
+#include <cstring>
+
+#include "ui/messages.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+
+uint32_t histogram_counts[256];
+uint8_t histogram_plot_table[256];
+uint8_t equalize_table[256];
+
+namespace {
+
+// Four counters per value, summed at the end: successive equal pixels then
+// add to different counters and do not wait on each other.
+void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lanes)[256]) {
+    uint32_t c = first;
+    for (; c + 4 <= end; c += 4) {
+        ++lanes[0][row[c]];
+        ++lanes[1][row[c + 1]];
+        ++lanes[2][row[c + 2]];
+        ++lanes[3][row[c + 3]];
+    }
+    for (; c < end; ++c) ++lanes[0][row[c]];
+}
+
+// The store rows an area may read: its own half in preview mode.
+uint32_t readable_rows() {
+    return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
+}
+
+}  // namespace
+
+uint32_t fill_histogram_tables(uint32_t total) {
+    uint32_t max = 0;
+    for (uint32_t n : histogram_counts)
+        if (n > max) max = n;
+    if (total == 0 || max == 0) {
+        std::memset(equalize_table, 0, sizeof equalize_table);
+        std::memset(histogram_plot_table, 0, sizeof histogram_plot_table);
+        return max;
+    }
+    uint64_t cum = 0;
+    for (int v = 0; v < 256; ++v) {
+        cum += histogram_counts[v];
+        const double share = double(cum) / double(total);
+        const double scaled = share * 255.0;
+        equalize_table[v] = scaled >= 255.0 ? 255 : uint8_t(scaled);
+    }
+    const float scale = float(255.0 / double(max));
+    for (int v = 0; v < 256; ++v) {
+        const double height = double(histogram_counts[v]) * double(scale);
+        histogram_plot_table[v] = height >= 255.0 ? 255 : uint8_t(height);
+    }
+    return max;
+}
+
+uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
+                           uint16_t depth) {
+    const uint32_t stride = store_layout.row_stride;
+    const uint32_t first = x < stride ? x : stride;
+    const uint32_t end = uint32_t(x) + width < stride ? uint32_t(x) + width : stride;
+    const uint32_t row_limit = readable_rows();
+    const uint32_t row_end = uint32_t(y) + depth < row_limit ? uint32_t(y) + depth : row_limit;
+
+    static uint32_t lanes[4][256];
+    std::memset(lanes, 0, sizeof lanes);
+    for (uint32_t r = y; r < row_end; ++r) {
+        show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
+        store_read_row(buffer, stride, r, 0);
+        count_row(buffer, first, end, lanes);
+    }
+    for (int v = 0; v < 256; ++v)
+        histogram_counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+    const uint32_t rows = row_end > y ? row_end - y : 0;
+    return fill_histogram_tables((end - first) * rows);
+}

@@ -1,0 +1,106 @@
+// The histogram of an area and its tables: counts, the equalization table
+// and the plot heights, on small images in the store.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "analysis/histogram_tables.h"
+#include "display/screen_fixture.h"
+#include "core/state.h"
+
+namespace {
+
+class Histogram : public ScreenFixture {
+protected:
+    uint32_t whole_image() {
+        return compute_histogram(buffers.row_buffer_a, 0, store_layout.image_width,
+                                 store_layout.top_row, store_layout.image_depth);
+    }
+};
+
+TEST_F(Histogram, SingleValueAreas) {
+    struct Case {
+        int width, depth, value;
+    };
+    // The last case holds more pixels than 16 bits can count.
+    const Case cases[] = {{37, 23, 0}, {37, 23, 200}, {5, 1, 255}, {600, 120, 77}};
+    for (const Case& c : cases) {
+        store_image(c.width, c.depth, [&](int, int) { return c.value; });
+        const uint32_t total = uint32_t(c.width) * uint32_t(c.depth);
+        EXPECT_EQ(whole_image(), total) << c.value;
+        for (int v = 0; v < 256; ++v) {
+            ASSERT_EQ(histogram_counts[v], v == c.value ? total : 0u) << v;
+            ASSERT_EQ(equalize_table[v], v < c.value ? 0 : 255) << v;
+            if (v != c.value) {
+                ASSERT_EQ(histogram_plot_table[v], 0) << v;
+            }
+        }
+        EXPECT_GE(histogram_plot_table[c.value], 254);
+    }
+}
+
+TEST_F(Histogram, EvenSpreadGivesTheLinearTable) {
+    // 256 x 3: each value three times.
+    store_image(256, 3, [](int x, int) { return x; });
+    EXPECT_EQ(whole_image(), 3u);
+    for (int v = 0; v < 256; ++v) {
+        ASSERT_EQ(histogram_counts[v], 3u);
+        ASSERT_EQ(equalize_table[v], int(double(v + 1) / 256.0 * 255.0)) << v;
+        ASSERT_GE(histogram_plot_table[v], 254);
+    }
+}
+
+TEST_F(Histogram, CountsExactlyTheAreaAndScalesByTheLargestCount) {
+    // Columns 0..9 hold 10, columns 10..19 hold 20 on rows 0..3, 30 below.
+    store_image(20, 8, [](int x, int y) { return x < 10 ? 10 : y < 4 ? 20 : 30; });
+    // Columns 5..14 of image rows 2..5: 10 x 4 pixels.
+    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 5, 10, uint16_t(store_layout.top_row + 2), 4),
+              20u);
+    EXPECT_EQ(histogram_counts[10], 20u);
+    EXPECT_EQ(histogram_counts[20], 10u);
+    EXPECT_EQ(histogram_counts[30], 10u);
+    EXPECT_EQ(equalize_table[9], 0);
+    EXPECT_EQ(equalize_table[10], 127);  // 20 / 40 of 255
+    EXPECT_EQ(equalize_table[20], 191);  // 30 / 40
+    EXPECT_EQ(equalize_table[29], 191);
+    EXPECT_EQ(equalize_table[30], 255);
+    EXPECT_GE(histogram_plot_table[10], 254);
+    EXPECT_EQ(histogram_plot_table[20], 127);
+}
+
+// An area with no pixels leaves every table zero; nothing is divided by 0.
+TEST_F(Histogram, EmptyAreaLeavesTheTablesZero) {
+    store_image(37, 23, [](int x, int y) { return x + y; });
+    struct Case {
+        uint16_t width, depth;
+    };
+    for (const Case c : {Case{0, 23}, Case{37, 0}, Case{0, 0}}) {
+        whole_image();  // tables filled by an earlier histogram
+        EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, c.width, store_layout.top_row, c.depth),
+                  0u);
+        for (int v = 0; v < 256; ++v) {
+            ASSERT_EQ(histogram_counts[v], 0u);
+            ASSERT_EQ(equalize_table[v], 0);
+            ASSERT_EQ(histogram_plot_table[v], 0);
+        }
+    }
+}
+
+// Columns past the stored row, and in preview mode rows of the result half,
+// belong to no area.
+TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
+    store_image(600, 10, [](int, int) { return 5; });
+    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 590, 100, store_layout.top_row, 1), 10u);
+    store_layout.preview_mode = 1;
+    apply_layout();
+    ASSERT_EQ(store_layout.preview_mode, 1);
+    const uint16_t half = store_layout.result_offset;
+    // Mark the result half so that a read of it would show.
+    std::vector<uint8_t> row(store_layout.row_stride, 99);
+    store_write_row(row.data(), store_layout.row_stride, half, 0);
+    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, 10, uint16_t(half - 2), 5), 20u);
+    EXPECT_EQ(histogram_counts[99], 0u);
+    EXPECT_EQ(histogram_counts[0], 20u);
+}
+
+}  // namespace
