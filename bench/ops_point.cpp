@@ -2,17 +2,31 @@
 // image, in place.
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "analysis/histogram_tables.h"
 #include "bench_image.h"
 #include "core/state.h"
 #include "curves/curves.h"
 #include "display/selection.h"
 #include "ops/point_ops.h"
+#include "platform/platform.h"
 
 namespace {
 
+// The operations poll the keys once per row; a headless run whose input is
+// used up would end after 1000 polls with nothing delivered.
+void answer_key_polls() {
+    static const bool queued = [] {
+        std::string error;
+        return platform::add_script_text("idle 100000000\n", error);
+    }();
+    (void)queued;
+}
+
 void run_point(benchmark::State& state, uint16_t operation) {
     bench::prepare_noise_image();
+    answer_key_polls();
     for (int i = 0; i < 256; ++i) remap_curve[i] = uint8_t(255 - i / 2);
     and_mask = 0xF0;
     or_mask = 0x0C;
@@ -34,6 +48,7 @@ void BM_RemapGray(benchmark::State& state) { run_point(state, POINT_REMAP_GRAY);
 
 void BM_Equalize(benchmark::State& state) {
     bench::prepare_noise_image();
+    answer_key_polls();
     for (auto _ : state) {
         equalize_area_operation();
         state.PauseTiming();
