@@ -47,9 +47,9 @@ whole_run "Negative" '$QUILLORA --headless --script negative.txt' \
 whole_run "Insert" '$QUILLORA --headless --script insert.txt' \
     'convert NOISE.pgm -evaluate set 124 PEER_OUTPUT.pgm' ""
 whole_run "BitAND" '$QUILLORA --headless --script bitand.txt' \
-    'convert NOISE.pgm -evaluate and 131 PEER_OUTPUT.pgm' 'pamfunc -and=131 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert NOISE.pgm -evaluate and 131 PEER_OUTPUT.pgm' 'pamfunc -andmask=0x83 NOISE.pgm > PEER_OUTPUT.pgm'
 whole_run "BitOR" '$QUILLORA --headless --script bitor.txt' \
-    'convert NOISE.pgm -evaluate or 131 PEER_OUTPUT.pgm' 'pamfunc -or=131 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert NOISE.pgm -evaluate or 131 PEER_OUTPUT.pgm' 'pamfunc -ormask=0x83 NOISE.pgm > PEER_OUTPUT.pgm'
 whole_run "Remap_Gray (identity curve)" '$QUILLORA --headless --script remap.txt' \
     'convert NOISE.pgm \( -size 1x256 gradient: -rotate 90 \) -clut PEER_OUTPUT.pgm' ""
 whole_run "Equalize" '$QUILLORA --headless --script equalize.txt' \
