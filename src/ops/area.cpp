@@ -2,6 +2,8 @@
 #include "ops/area.h"
 
 #include "display/render.h"
+#include "ops/filters.h"
+#include "ops/spots.h"
 #include "display/selection.h"
 #include "store/layout.h"
 #include "ui/messages.h"
@@ -17,6 +19,14 @@ struct OperationEntry {
 // runs nothing; its area is still chosen and redrawn.
 constexpr OperationEntry OPERATIONS[] = {
     {0, nullptr},
+    {OP_BLACK_WHITE, black_white_area},
+    {OP_SHARPEN, sharpen_area},
+    {OP_BLUR, blur_area},
+    {OP_SPOT_REMOVE, spot_remove_area},
+    {OP_SPOT_FILL, spot_fill_area},
+    {OP_AVERAGE, average_area},
+    {OP_GRADIENT, gradient_area},
+    {OP_USER_FILTER, user_filter_area},
 };
 
 }  // namespace
