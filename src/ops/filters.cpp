@@ -5,6 +5,7 @@
 #include "ops/filters.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/state.h"
@@ -130,6 +131,7 @@ uint8_t black_white_decision(uint16_t sum, uint8_t centre) {
     return decide(avg_curve, thr_curve, sum, centre);
 }
 
+QUILLORA_VECTOR_CLONES
 void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
@@ -142,6 +144,7 @@ void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t 
     }
 }
 
+QUILLORA_VECTOR_CLONES
 void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                      const uint8_t* avg, const uint8_t* thr) {
     // Column sums of the five rows, then the sum of five neighbouring
@@ -163,18 +166,59 @@ void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint1
     for (int i = 0; i < width; ++i) out[x + i] = avg[index[i]] < thr[centre[i]] ? 255 : 0;
 }
 
-void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                  const int16_t* kernel, uint8_t strength) {
-    const uint8_t* a = rows[0];
-    const uint8_t* b = rows[1];
-    const uint8_t* c = rows[2];
+namespace {
+
+// Quotients by a divisor of 9..29 without a division: for n < 2^15,
+// n / d = (n x m) >> shift with shift = 15 + ceil(log2 d) and
+// m = ceil(2^shift / d), which is below 2^16, since n (m d - 2^shift) <
+// 2^15 d <= 2^shift.
+struct Reciprocal {
+    uint16_t multiplier;
+    uint8_t shift;  // past the high 16 bits
+};
+
+Reciprocal reciprocal(int d) {
+    int ceil_log2 = 0;
+    while ((1 << ceil_log2) < d) ++ceil_log2;
+    const uint32_t shift = 15u + uint32_t(ceil_log2);
+    return {uint16_t(((1u << shift) + uint32_t(d) - 1) / uint32_t(d)), uint8_t(ceil_log2 - 1)};
+}
+
+int kernel_weight(const int16_t* kernel) {
+    int w = 0;
+    for (int i = 0; i < 9; ++i) w += std::abs(int(kernel[i]));
+    return w;
+}
+
+// Kernels whose sum stays inside 16 bits (Sharpen, Blur and most user
+// filters): the sum, the quotient and the pixel in 16-bit lanes.
+QUILLORA_VECTOR_CLONES
+void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
+                     int end, const int16_t* k, Reciprocal r) {
+    const int16_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
+                  k7 = k[7], k8 = k[8];
+    const uint16_t m = r.multiplier;
+    const int shift = r.shift;
+    for (int i = x; i < end; ++i) {
+        const int16_t s = int16_t(k0 * a[i - 1] + k1 * a[i] + k2 * a[i + 1] + k3 * b[i - 1] +
+                                  k4 * b[i] + k5 * b[i + 1] + k6 * c[i - 1] + k7 * c[i] +
+                                  k8 * c[i + 1]);
+        // Truncated toward zero: the quotient of |s|, signed again.
+        const uint16_t n = uint16_t(s < 0 ? -s : s);
+        const uint16_t q = uint16_t(uint16_t((uint32_t(n) * m) >> 16) >> shift);
+        const int16_t v = int16_t(b[i] + (s < 0 ? -int16_t(q) : int16_t(q)));
+        out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+// Any kernel: the sum in 32 bits (nine coefficients of up to 99 times 255
+// would wrap in 16 and turn a dark pixel white).
+QUILLORA_VECTOR_CLONES
+void weighted_row_32(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
+                     int end, const int16_t* kernel, float divisor) {
     const int32_t k0 = kernel[0], k1 = kernel[1], k2 = kernel[2], k3 = kernel[3], k4 = kernel[4],
                   k5 = kernel[5], k6 = kernel[6], k7 = kernel[7], k8 = kernel[8];
-    const float divisor = float(DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH));
-    const int end = x + width;
     for (int i = x; i < end; ++i) {
-        // The sum in 32 bits: nine coefficients of up to 99 times 255 would
-        // wrap in 16 and turn a dark pixel white.
         const int32_t s = k0 * a[i - 1] + k1 * a[i] + k2 * a[i + 1] + k3 * b[i - 1] + k4 * b[i] +
                           k5 * b[i + 1] + k6 * c[i - 1] + k7 * c[i] + k8 * c[i + 1];
         // Truncated toward zero. Exact in floats: |s| < 2^18 and the divisor
@@ -186,6 +230,18 @@ void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
     }
 }
 
+}  // namespace
+
+void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                  const int16_t* kernel, uint8_t strength) {
+    const int divisor = DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH);
+    if (kernel_weight(kernel) * 255 <= 32767)
+        weighted_row_16(rows[0], rows[1], rows[2], out, x, x + width, kernel, reciprocal(divisor));
+    else
+        weighted_row_32(rows[0], rows[1], rows[2], out, x, x + width, kernel, float(divisor));
+}
+
+QUILLORA_VECTOR_CLONES
 void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                   int variant, uint8_t threshold) {
     const uint8_t* top = rows[0] + x;

@@ -76,6 +76,7 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
     return true;
 }
 
+QUILLORA_VECTOR_CLONES
 uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
                   const SpotPattern& pattern) {
     const int16_t* e = pattern.values;

@@ -2,6 +2,7 @@
 // filter, flat areas, the 32-bit weighted sum and the spot patterns.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -78,10 +79,15 @@ TEST(WeightedRow, QuotientIsExactForEveryDivisor) {
     for (auto& r : px)
         for (int& v : r) v = std::rand() % 256;
     const Band band(w, px);
-    for (int strength = 0; strength <= 20; ++strength) {
+    // Large coefficients need the 32-bit sum; small ones (Sharpen, Blur)
+    // stay in 16 bits.
+    for (int trial = 0; trial < 4 * 21; ++trial) {
+        const int strength = trial % 21, kind = trial / 21;
         int16_t kernel[9];
-        for (auto& k : kernel) k = int16_t(std::rand() % 199 - 99);
-        if (strength == 20) for (auto& k : kernel) k = 99;  // the largest sum
+        for (auto& k : kernel) k = int16_t(kind == 0 ? std::rand() % 199 - 99 : std::rand() % 29 - 14);
+        if (kind == 2) std::copy(sharpen_kernel, sharpen_kernel + 9, kernel);
+        if (kind == 3) std::copy(blur_kernel, blur_kernel + 9, kernel);
+        if (kind == 0 && strength == 20) for (auto& k : kernel) k = 99;  // the largest sum
         std::vector<uint8_t> out(w, 0);
         weighted_row(band.rows.data(), out.data(), 1, uint16_t(w - 2), kernel, uint8_t(strength));
         for (int c = 1; c < w - 1; ++c) {
