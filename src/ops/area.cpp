@@ -2,9 +2,9 @@
 #include "ops/area.h"
 
 #include "display/render.h"
+#include "display/selection.h"
 #include "ops/filters.h"
 #include "ops/spots.h"
-#include "display/selection.h"
 #include "store/layout.h"
 #include "ui/messages.h"
 
