@@ -3,7 +3,9 @@
 
 #include "display/render.h"
 #include "display/selection.h"
+#include "ops/filters.h"
 #include "ops/point_ops.h"
+#include "ops/spots.h"
 #include "store/layout.h"
 #include "ui/messages.h"
 
@@ -19,6 +21,14 @@ struct OperationEntry {
 constexpr OperationEntry OPERATIONS[] = {
     {OP_POINT, point_area_operation},
     {OP_EQUALIZE, equalize_area_operation},
+    {OP_BLACK_WHITE, black_white_area},
+    {OP_SHARPEN, sharpen_area},
+    {OP_BLUR, blur_area},
+    {OP_SPOT_REMOVE, spot_remove_area},
+    {OP_SPOT_FILL, spot_fill_area},
+    {OP_AVERAGE, average_area},
+    {OP_GRADIENT, gradient_area},
+    {OP_USER_FILTER, user_filter_area},
 };
 
 }  // namespace

@@ -1,34 +1,397 @@
-// Edit > Filter. The filters are built later; for now the menus are shown and
-// the Black_White menu opens the curve editor on its two curves.
+// Edit > Filter: the neighbourhood filters and their menus. Every filter runs
+// its rows through the band frame (ops/band_frame.h); this file holds the
+// row kernels, which work on whole rows with plain loops the compiler can
+// turn into vector code, and the menus that set their parameters.
 #include "ops/filters.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/state.h"
+#include "curves/curves.h"
 #include "curves/editor.h"
+#include "display/selection.h"
+#include "ops/area.h"
+#include "ops/band_frame.h"
+#include "ops/spots.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/dialogs.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+uint8_t sharpen_strength = 10;
+uint8_t blur_strength = 10;
+uint8_t user_filter_strength = 10;
+int16_t gradient_variant = 0;
+uint8_t gradient_threshold = 32;
+
+const int16_t sharpen_kernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+const int16_t blur_kernel[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
 
 namespace {
 
+constexpr int MAX_STRENGTH = 20;
+constexpr int DIVISOR_BASE = 29;  // strength 0..20 divides by 29..9
+
+// Room for one row's column sums with two columns either side.
+constexpr int COLUMN_SUMS = MAX_WIDTH + 2 * BAND_GUARD;
+
+// index = sum x 255 / WINDOW_SUM_MAX, the 5 x 5 mean; a sum can never exceed
+// the maximum, but the index is kept inside the curve all the same.
+inline uint8_t decide(const uint8_t* avg, const uint8_t* thr, uint32_t sum, uint8_t centre) {
+    uint32_t index = sum * 255u / WINDOW_SUM_MAX;
+    if (index > 255) index = 255;
+    return avg[index] < thr[centre] ? 255 : 0;
+}
+
+inline uint8_t clamp_byte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+struct WeightedContext {
+    const int16_t* kernel;
+    uint8_t strength;
+};
+
+uint32_t average_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                        const void*) {
+    average_row(rows, out, x, width);
+    return 0;
+}
+
+uint32_t black_white_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x,
+                            uint16_t width, const void*) {
+    black_white_row(rows, out, x, width, avg_curve, thr_curve);
+    return 0;
+}
+
+uint32_t weighted_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                         const void* context) {
+    const auto* c = static_cast<const WeightedContext*>(context);
+    weighted_row(rows, out, x, width, c->kernel, c->strength);
+    return 0;
+}
+
+struct GradientContext {
+    int variant;
+    uint8_t threshold;
+};
+
+uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                         const void* context) {
+    const auto* c = static_cast<const GradientContext*>(context);
+    gradient_row(rows, out, x, width, c->variant, c->threshold);
+    return 0;
+}
+
+uint16_t run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
+                    uint16_t width, uint16_t y, uint16_t depth, BandRowKernel kernel,
+                    const void* context) {
+    BandJob job;
+    job.band = band;
+    job.row = row;
+    job.above = reach;
+    job.below = below;
+    job.x = x;
+    job.width = width;
+    job.y = y;
+    job.depth = depth;
+    job.kernel = kernel;
+    job.context = context;
+    return run_band_frame(job).rows_done;
+}
+
+// The kernel panel, then the strength slider (Esc keeps the old strength).
+void ask_strength(const int16_t* kernel, uint8_t& strength) {
+    save_panel_area();
+    show_matrix(kernel, 3, "%3d");
+    strength = uint8_t(ask_value(strength, 0, MAX_STRENGTH));
+    restore_panel_area();
+}
+
+}  // namespace
+
+uint16_t window_sum(const uint8_t* p, int n, uint16_t stride) {
+    uint16_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k) sum = uint16_t(sum + p[i * stride + k - n / 2]);
+    return sum;
+}
+
+int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint16_t stride) {
+    int32_t sum = 0;
+    for (int i = 0; i < n; ++i)
+        for (int k = 0; k < n; ++k)
+            sum += int32_t(kernel[n * i + k]) * centre[(i - n / 2) * stride + (k - n / 2)];
+    return sum;
+}
+
+uint8_t black_white_decision(uint16_t sum, uint8_t centre) {
+    return decide(avg_curve, thr_curve, sum, centre);
+}
+
+QUILLORA_VECTOR_CLONES
+void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+    const uint8_t* a = rows[0];
+    const uint8_t* b = rows[1];
+    const uint8_t* c = rows[2];
+    const int end = x + width;
+    for (int i = x; i < end; ++i) {
+        const uint16_t s = uint16_t(a[i - 1] + a[i] + a[i + 1] + b[i - 1] + b[i] + b[i + 1] +
+                                    c[i - 1] + c[i] + c[i + 1]);
+        out[i] = uint8_t(s / 9);
+    }
+}
+
+QUILLORA_VECTOR_CLONES
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                     const uint8_t* avg, const uint8_t* thr) {
+    // Column sums of the five rows, then the sum of five neighbouring
+    // columns: the same 25 pixels as summing each window afresh.
+    uint16_t column[COLUMN_SUMS];
+    uint16_t index[MAX_WIDTH];
+    const int first = x - 2, count = width + 4;
+    for (int i = 0; i < count; ++i) {
+        const int c = first + i;
+        column[i] = uint16_t(rows[0][c] + rows[1][c] + rows[2][c] + rows[3][c] + rows[4][c]);
+    }
+    for (int i = 0; i < width; ++i) {
+        const uint16_t s =
+            uint16_t(column[i] + column[i + 1] + column[i + 2] + column[i + 3] + column[i + 4]);
+        // sum x 255 / 6375 is sum / 25 exactly.
+        index[i] = uint16_t(s / 25);
+    }
+    const uint8_t* centre = rows[2] + x;
+    for (int i = 0; i < width; ++i) out[x + i] = avg[index[i]] < thr[centre[i]] ? 255 : 0;
+}
+
+namespace {
+
+// Quotients by a divisor of 9..29 without a division: for n < 2^15,
+// n / d = (n x m) >> shift with shift = 15 + ceil(log2 d) and
+// m = ceil(2^shift / d), which is below 2^16, since n (m d - 2^shift) <
+// 2^15 d <= 2^shift.
+struct Reciprocal {
+    uint16_t multiplier;
+    uint8_t shift;  // past the high 16 bits
+};
+
+Reciprocal reciprocal(int d) {
+    int ceil_log2 = 0;
+    while ((1 << ceil_log2) < d) ++ceil_log2;
+    const uint32_t shift = 15u + uint32_t(ceil_log2);
+    return {uint16_t(((1u << shift) + uint32_t(d) - 1) / uint32_t(d)), uint8_t(ceil_log2 - 1)};
+}
+
+int kernel_weight(const int16_t* kernel) {
+    int w = 0;
+    for (int i = 0; i < 9; ++i) w += std::abs(int(kernel[i]));
+    return w;
+}
+
+// Kernels whose sum stays inside 16 bits (Sharpen, Blur and most user
+// filters): the sum, the quotient and the pixel in 16-bit lanes.
+QUILLORA_VECTOR_CLONES
+void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
+                     int end, const int16_t* k, Reciprocal r) {
+    const int16_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
+                  k7 = k[7], k8 = k[8];
+    const uint16_t m = r.multiplier;
+    const int shift = r.shift;
+    for (int i = x; i < end; ++i) {
+        const int16_t s = int16_t(k0 * a[i - 1] + k1 * a[i] + k2 * a[i + 1] + k3 * b[i - 1] +
+                                  k4 * b[i] + k5 * b[i + 1] + k6 * c[i - 1] + k7 * c[i] +
+                                  k8 * c[i + 1]);
+        // Truncated toward zero: the quotient of |s|, signed again.
+        const uint16_t n = uint16_t(s < 0 ? -s : s);
+        const uint16_t q = uint16_t(uint16_t((uint32_t(n) * m) >> 16) >> shift);
+        const int16_t v = int16_t(b[i] + (s < 0 ? -int16_t(q) : int16_t(q)));
+        out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+// Any kernel: the sum in 32 bits (nine coefficients of up to 99 times 255
+// would wrap in 16 and turn a dark pixel white).
+QUILLORA_VECTOR_CLONES
+void weighted_row_32(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
+                     int end, const int16_t* kernel, float divisor) {
+    const int32_t k0 = kernel[0], k1 = kernel[1], k2 = kernel[2], k3 = kernel[3], k4 = kernel[4],
+                  k5 = kernel[5], k6 = kernel[6], k7 = kernel[7], k8 = kernel[8];
+    for (int i = x; i < end; ++i) {
+        const int32_t s = k0 * a[i - 1] + k1 * a[i] + k2 * a[i + 1] + k3 * b[i - 1] + k4 * b[i] +
+                          k5 * b[i + 1] + k6 * c[i - 1] + k7 * c[i] + k8 * c[i + 1];
+        // Truncated toward zero. Exact in floats: |s| < 2^18 and the divisor
+        // is 9..29, so a quotient that is not whole stays at least 1/29 from
+        // the next integer, far more than the rounding error.
+        const int32_t q = int32_t(float(s) / divisor);
+        const int32_t v = b[i] + q;
+        out[i] = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    }
+}
+
+}  // namespace
+
+void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                  const int16_t* kernel, uint8_t strength) {
+    const int divisor = DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH);
+    if (kernel_weight(kernel) * 255 <= 32767)
+        weighted_row_16(rows[0], rows[1], rows[2], out, x, x + width, kernel, reciprocal(divisor));
+    else
+        weighted_row_32(rows[0], rows[1], rows[2], out, x, x + width, kernel, float(divisor));
+}
+
+QUILLORA_VECTOR_CLONES
+void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                  int variant, uint8_t threshold) {
+    const uint8_t* top = rows[0] + x;
+    const uint8_t* bottom = rows[1] + x;
+    uint8_t* o = out + x;
+    auto g = [&](int i) {
+        return int16_t(std::abs(int16_t(top[i + 1]) - int16_t(bottom[i])) +
+                       std::abs(int16_t(top[i]) - int16_t(bottom[i + 1])));
+    };
+    switch (variant) {
+        case 1:
+            for (int i = 0; i < width; ++i) {
+                const int16_t v = g(i);
+                o[i] = uint8_t(v > 255 ? 255 : v);
+            }
+            break;
+        case 2:
+            for (int i = 0; i < width; ++i) {
+                const int16_t v = int16_t(top[i] + g(i) / 3);
+                o[i] = uint8_t(v > 255 ? 255 : v);
+            }
+            break;
+        case 3:
+            for (int i = 0; i < width; ++i) o[i] = g(i) < threshold ? 0 : 255;
+            break;
+        default:
+            std::memcpy(o, top, width);
+            break;
+    }
+}
+
+void fill_top_margin(uint8_t* buffer) {
+    const uint32_t length = 2u * store_layout.row_stride;
+    std::memset(buffer, 255, length);
+    store_write_row(buffer, length, 0, 0);
+}
+
+uint16_t window_filter(uint8_t* band, uint8_t* row, int mode, uint16_t x, uint16_t width,
+                       uint16_t y, uint16_t depth) {
+    fill_top_margin(band);
+    if (mode == WINDOW_MODE_BLACK_WHITE)
+        return run_filter(band, row, store_layout.margin_rows, store_layout.margin_rows, x, width,
+                          y, depth, black_white_kernel, nullptr);
+    return run_filter(band, row, 1, 1, x, width, y, depth, average_kernel, nullptr);
+}
+
+uint16_t weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
+                         uint16_t width, uint16_t y, uint16_t depth, uint8_t strength) {
+    fill_top_margin(band);
+    const WeightedContext context{kernel, strength};
+    return run_filter(band, row, 1, 1, x, width, y, depth, weighted_kernel, &context);
+}
+
+// Row r's result needs rows r and r + 1 only, so it goes straight to row r.
+uint16_t gradient_filter(uint8_t* band, uint8_t* row, int variant, uint16_t x, uint16_t width,
+                         uint16_t y, uint16_t depth) {
+    const GradientContext context{variant, gradient_threshold};
+    return run_filter(band, row, 0, 1, x, width, y, depth, gradient_kernel, &context);
+}
+
+void black_white_area() {
+    const WorkArea& a = work_area;
+    window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_BLACK_WHITE, a.area_x,
+                  a.area_width, a.area_y, a.area_depth);
+}
+
+void average_area() {
+    const WorkArea& a = work_area;
+    window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_AVERAGE, a.area_x,
+                  a.area_width, a.area_y, a.area_depth);
+}
+
+void sharpen_area() {
+    const WorkArea& a = work_area;
+    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, sharpen_kernel, a.area_x,
+                    a.area_width, a.area_y, a.area_depth, sharpen_strength);
+}
+
+void blur_area() {
+    const WorkArea& a = work_area;
+    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, blur_kernel, a.area_x,
+                    a.area_width, a.area_y, a.area_depth, blur_strength);
+}
+
+void user_filter_area() {
+    const WorkArea& a = work_area;
+    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, user_filter.values, a.area_x,
+                    a.area_width, a.area_y, a.area_depth, user_filter_strength);
+}
+
+void gradient_area() {
+    const WorkArea& a = work_area;
+    gradient_filter(buffers.band_buffer_a, buffers.row_buffer_a, gradient_variant, a.area_x,
+                    a.area_width, a.area_y, a.area_depth);
+}
+
 void black_white_menu() {
     for (int item; (item = menu_choice(ML_BLACK_WHITE)) != MENU_BACK;) {
-        if (item == 1) return;
+        clear_message_area();
+        if (item == 1) {
+            run_area_operation(OP_BLACK_WHITE);
+            return;
+        }
         if (item == 2) edit_curve(2);
         if (item == 3) edit_curve(3);
     }
 }
 
-// NextFilter shows the menu again; Ok and Esc leave it.
-void spot_pattern_menu() {
-    while (menu_choice(ML_SPOT) == 2) {
+int gradient_menu() {
+    switch (menu_choice(ML_GRADIENT)) {
+        case 1: gradient_variant = 1; return 1;
+        case 2: gradient_variant = 2; return 1;
+        case 3:
+            gradient_variant = 3;
+            gradient_threshold = uint8_t(ask_value(gradient_threshold, 0, 255));
+            return 1;
+        default: return 0;
     }
 }
 
-void gradient_menu() { menu_choice(ML_GRADIENT); }
-
-}  // namespace
-
 void filter_menu() {
-    for (int item; (item = menu_choice(ML_FILTER)) != MENU_BACK;) {
-        if (item == 3) black_white_menu();
-        if (item == 4 || item == 5) spot_pattern_menu();
-        if (item == 7) gradient_menu();
+    for (;;) {
+        clear_menu_line();
+        show_status(STATUS_BLANK);
+        show_menu_line(menu_line_block[ML_FILTER]);
+        clear_message_area();
+        const int item = select_menu(menu_descriptor(ML_FILTER));
+        clear_message_area();
+        switch (item) {
+            case 1:
+                ask_strength(sharpen_kernel, sharpen_strength);
+                run_area_operation(OP_SHARPEN);
+                break;
+            case 2:
+                ask_strength(blur_kernel, blur_strength);
+                run_area_operation(OP_BLUR);
+                break;
+            case 3: black_white_menu(); break;
+            case 4: spot_remove_command(); break;
+            case 5: spot_fill_command(); break;
+            case 6: run_area_operation(OP_AVERAGE); break;
+            case 7:
+                if (gradient_menu()) run_area_operation(OP_GRADIENT);
+                break;
+            case 8:
+                ask_strength(user_filter.values, user_filter_strength);
+                run_area_operation(OP_USER_FILTER);
+                break;
+            case MENU_BACK: return;
+            default: break;
+        }
     }
 }

@@ -16,6 +16,7 @@
 #include "ops/geometry.h"
 #include "ops/point_ops.h"
 #include "ops/resize.h"
+#include "ops/spots.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
 #include "print/dither.h"
@@ -102,6 +103,7 @@ void allocate_work_buffers() {
 void set_defaults() {
     for (int k = 0; k < 256; ++k)
         for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
+    set_initial_spot_patterns();
     shell.printer_name = "Epson      ";
     set_number_format();
     view.view_left = 24;

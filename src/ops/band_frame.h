@@ -1,0 +1,56 @@
+// The row-band frame shared by the neighbourhood and spot filters: it streams
+// an area's rows through a band of source rows, polls Esc and shows progress
+// between rows, and writes each result row to its place, in place or into the
+// preview result half.
+#pragma once
+
+#include <cstdint>
+
+// The row kernels are built for the baseline processor and, where the
+// compiler supports it, also for AVX2; the loader picks one at start-up.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define QUILLORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define QUILLORA_VECTOR_CLONES
+#endif
+
+// Bytes of zeros kept on each side of every band row, so that a window
+// reaching up to this many columns past either edge of a stored row reads 0.
+constexpr int BAND_GUARD = 16;
+// The most source rows one window spans (5 x 5).
+constexpr int BAND_MAX_ROWS = 5;
+
+// Computes the result of one area row. rows[i] is source row r - above + i,
+// readable from column -BAND_GUARD to row_stride + BAND_GUARD - 1; out holds a
+// copy of source row r, of which columns x .. x + width - 1 are to be replaced.
+// Returns the number of pixels it counts as changed (the spot filters' count;
+// the other filters return 0).
+using BandRowKernel = uint32_t (*)(const uint8_t* const* rows, uint8_t* out, uint16_t x,
+                                   uint16_t width, const void* context);
+
+struct BandJob {
+    uint8_t* band = nullptr;  // room for (above + below + 1) guarded rows
+    uint8_t* row = nullptr;   // the result row, row_stride bytes
+    uint8_t above = 0;        // rows the window reaches above the current row
+    uint8_t below = 0;        // and below it
+    uint16_t x = 0, width = 0, y = 0, depth = 0;
+    BandRowKernel kernel = nullptr;
+    const void* context = nullptr;
+};
+
+struct BandResult {
+    uint16_t rows_done = 0;
+    uint32_t changed = 0;  // the sum of the kernel's counts
+};
+
+// Runs the job over rows y .. y + depth - 1 (the area is first kept inside the
+// half of the store that holds the source). With a window reaching above the
+// current row, each result row is written `above` rows higher and all of them
+// are moved down at the end, after an Esc as well, the rows borrowed above
+// the area being saved in scratch_buffer and put back.
+BandResult run_band_frame(const BandJob& job);
+
+// The rows an operation may read as its source: the whole store, or the
+// source half in preview mode.
+uint16_t source_rows_limit();
