@@ -4,6 +4,7 @@
 #include "display/render.h"
 #include "display/selection.h"
 #include "ops/filters.h"
+#include "ops/geometry.h"
 #include "ops/point_ops.h"
 #include "ops/spots.h"
 #include "store/layout.h"
@@ -29,6 +30,8 @@ constexpr OperationEntry OPERATIONS[] = {
     {OP_AVERAGE, average_area},
     {OP_GRADIENT, gradient_area},
     {OP_USER_FILTER, user_filter_area},
+    {OP_ROTATE, rotate_work_area},
+    {OP_MIRROR, mirror_work_area},
 };
 
 }  // namespace

@@ -1,4 +1,61 @@
-// Edit > Position: rotate, mirror and the copies.
+// Edit > Position: turn an area by 180 degrees, mirror it, copy it to a
+// dragged place (plain, AND, XOR, OR). Also the row access that every
+// operation moving whole rows shares (Position and Size).
 #pragma once
 
+#include <cstdint>
+
 void position_menu();
+
+// Turns the area (columns x .. x + width - 1, store rows y .. y + depth - 1)
+// by 180 degrees, two rows at a time through the buffers a and b. Exactly
+// the area changes; for an odd depth the middle row stays in place, only
+// reversed.
+void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y, uint32_t depth);
+// Reverses each row of the area left to right, one row at a time through
+// the buffer; for an odd width the middle column stays in place.
+void mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y, uint32_t depth);
+// Rotate and Mirror over work_area: codes 17 and 18 of the operation frame.
+void rotate_work_area();
+void mirror_work_area();
+// The whole Copy command for a CombineMode: select, move, confirm, copy, redraw.
+void copy_command(int mode);
+// Copies the area so that its top left corner lands on (dest_x, dest_y),
+// combining each byte with the destination's under the mode. Rows go in the
+// order that keeps an overlapping copy correct in place.
+void copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+               uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode);
+
+// Row kernels, on a row buffer.
+void reverse_span(uint8_t* row, uint16_t x, uint16_t width);
+// a and b become b and a, each reversed over columns x .. x + width - 1.
+void rotate_row_pair(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width);
+
+// The rows an operation may touch: it reads source rows below source_end and
+// writes a row's result to row + result_offset. In preview mode the source
+// half ends where the result half begins, so reads stay in the source half
+// and writes in the result half.
+struct OperationRows {
+    uint32_t source_end = 0;
+    uint32_t result_offset = 0;
+    uint16_t stride = 0;
+};
+OperationRows operation_rows();
+// Reads count whole rows from row on; rows at or past source_end read as 0.
+void read_source_rows(const OperationRows& rows, uint8_t* buffer, uint32_t row, uint32_t count);
+// Reads the result row of a source row (what the operation writes over).
+void read_result_row(const OperationRows& rows, uint8_t* buffer, uint32_t row);
+// Writes the result of source row `row`; a row outside the source half is
+// dropped rather than written into the other half or past the store.
+void write_result_row(const OperationRows& rows, const uint8_t* buffer, uint32_t row);
+// Columns of an area that lie inside the stored row: the width cut so that
+// x + width <= stride (0 when x itself is past it).
+uint16_t columns_inside(const OperationRows& rows, uint16_t x, uint16_t width);
+// Rows of an area that lie inside the source half.
+uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth);
+
+// Progress of done out of total rows in 32 bits, shown through the 16-bit
+// percentage display (both scaled down alike when total passes 65535).
+void show_row_progress(uint32_t done, uint32_t total);
+// Whether Esc is waiting (the low byte of the key is 27).
+bool esc_pressed();

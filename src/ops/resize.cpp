@@ -1,19 +1,345 @@
-// Edit > Size and the Reduce pattern. Resize and reduce are built later; for
-// now the menu is shown until the user backs out, and the chosen reduce
-// factor is remembered.
+// Edit > Size: Resize_Area scales a dragged rectangle by nearest-neighbour
+// sampling; Reduce_All shrinks the whole image by interpolating between
+// neighbouring rows, then columns, through small built-in weight tables.
 #include "ops/resize.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "core/state.h"
+#include "display/render.h"
+#include "display/selection.h"
+#include "ops/geometry.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/dialogs.h"
+#include "ui/input.h"
 #include "ui/menus.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
 
 namespace {
-int reduce_factor = 16;  // sixteenths: 16 keeps every pixel
+
+// Weights per factor 6..16. Most are 256 x the fraction of the way from
+// input k to k + 1 at which an output centred on the input falls; each
+// period of n holds factor x n / 16 non-zero weights.
+constexpr uint8_t PATTERN_6[] = {213, 0, 0, 128, 0, 0, 43, 0};
+constexpr uint8_t PATTERN_7[] = {164, 0, 237, 0, 0, 54, 0, 128, 0, 201, 0, 0, 18, 0, 91, 0};
+constexpr uint8_t PATTERN_8[] = {128, 0};
+constexpr uint8_t PATTERN_9[] = {99, 0, 42, 241, 0, 184, 0, 128, 0, 71, 0, 14, 213, 0, 156, 0};
+constexpr uint8_t PATTERN_10[] = {76, 230, 0, 128, 0, 25, 179, 0};
+constexpr uint8_t PATTERN_11[] = {58, 174, 0, 34, 151, 0, 11, 128, 244, 0, 104, 221, 0, 81, 209, 0};
+constexpr uint8_t PATTERN_12[] = {42, 128, 213, 0};
+constexpr uint8_t PATTERN_13[] = {29, 88, 147, 206, 0, 9, 68, 128, 184, 246, 0, 49, 108, 167, 226, 0};
+constexpr uint8_t PATTERN_14[] = {18, 54, 91, 128, 164, 201, 237, 0};
+constexpr uint8_t PATTERN_15[] = {8,   25,  42,  59,  76,  93,  110, 128,
+                                  145, 162, 179, 196, 213, 230, 247, 0};
+constexpr uint8_t PATTERN_16[] = {255};
+
+struct PatternEntry {
+    const uint8_t* weights;
+    uint16_t period;
+};
+
+template <size_t N>
+constexpr PatternEntry entry(const uint8_t (&w)[N]) {
+    return {w, uint16_t(N)};
 }
 
-void size_menu() {
-    while (menu_choice(ML_SIZE) != MENU_BACK) {
+constexpr PatternEntry PATTERNS[] = {
+    entry(PATTERN_6),  entry(PATTERN_7),  entry(PATTERN_8),  entry(PATTERN_9),
+    entry(PATTERN_10), entry(PATTERN_11), entry(PATTERN_12), entry(PATTERN_13),
+    entry(PATTERN_14), entry(PATTERN_15), entry(PATTERN_16),
+};
+
+constexpr int FACTOR_MIN = 6, FACTOR_FULL = 16;
+
+// Where each output pixel of a row comes from: the input column and the
+// weight towards the column right of it. Planned once per pass.
+struct ColumnPlan {
+    uint16_t count = 0;
+    std::array<uint16_t, MAX_WIDTH> column{};
+    std::array<uint8_t, MAX_WIDTH> weight{};
+};
+
+void plan_columns(ColumnPlan& plan, const uint8_t* pattern, uint16_t period, uint16_t x,
+                  uint16_t width) {
+    plan.count = 0;
+    uint16_t phase = 0;
+    for (uint32_t c = x; c < uint32_t(x) + width; ++c) {
+        const uint8_t w = pattern[phase];
+        if (w != 0 && plan.count < MAX_WIDTH) {
+            plan.column[plan.count] = uint16_t(c);
+            plan.weight[plan.count] = w;
+            ++plan.count;
+        }
+        if (++phase == period) phase = 0;
     }
 }
 
+inline uint8_t blend(unsigned left, unsigned right, unsigned w) {
+    return uint8_t((right * w) / 256 + (left * (256 - w)) / 256);
+}
+
+void apply_plan(const ColumnPlan& plan, const uint8_t* src, uint8_t* dst, uint16_t x,
+                uint16_t stride) {
+    uint16_t n = plan.count;
+    // The pixel right of the last stored column is 0, never read past the row.
+    if (n && plan.column[n - 1] + 1u >= stride) {
+        --n;
+        dst[x + n] = blend(src[plan.column[n]], 0, plan.weight[n]);
+    }
+    for (uint16_t k = 0; k < n; ++k) {
+        const uint16_t c = plan.column[k];
+        dst[x + k] = blend(src[c], src[c + 1], plan.weight[k]);
+    }
+}
+
+ColumnPlan column_plan;
+
+}  // namespace
+
+uint16_t reduce_width_factor = 8;
+uint16_t reduce_depth_factor = 8;
+const uint8_t* current_reduce_pattern = PATTERN_16;
+uint16_t current_reduce_period = 1;
+
 void select_reduce_pattern(int factor) {
-    if (factor >= 6 && factor <= 16) reduce_factor = factor;
+    if (factor < FACTOR_MIN || factor > FACTOR_FULL) return;
+    current_reduce_pattern = PATTERNS[factor - FACTOR_MIN].weights;
+    current_reduce_period = PATTERNS[factor - FACTOR_MIN].period;
+}
+
+uint32_t reduced_size(uint32_t size, int factor) {
+    if (size == 0) return 0;
+    return std::max<uint32_t>(1, size * uint32_t(factor) / 16);
+}
+
+void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint16_t x,
+                      uint16_t width, uint8_t weight) {
+    const uint16_t w = weight, rest = uint16_t(256 - w);
+    for (uint32_t c = x; c < uint32_t(x) + width; ++c)
+        out[c] = uint8_t((uint16_t(lower[c] * w) >> 8) + (uint16_t(upper[c] * rest) >> 8));
+}
+
+uint16_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
+                            uint16_t period, uint16_t x, uint16_t width, uint16_t stride) {
+    plan_columns(column_plan, pattern, period, x, width);
+    apply_plan(column_plan, src, dst, x, stride);
+    return column_plan.count;
+}
+
+void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+                 uint32_t depth, uint16_t new_width, uint32_t new_depth) {
+    const OperationRows rows = operation_rows();
+    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t d = rows_inside(rows, y, depth);
+    const uint16_t out_w = columns_inside(rows, x, new_width);
+    const uint32_t out_d = rows_inside(rows, y, new_depth);
+    if (w == 0 || d == 0 || out_w == 0 || out_d == 0) return;
+    // Source columns in whole pixels, planned once for every row.
+    std::array<uint16_t, MAX_WIDTH> from{};
+    for (uint32_t c = 0; c < out_w; ++c)
+        from[c] = uint16_t(x + std::min<uint32_t>(c * width / new_width, w - 1u));
+    flush_keys();
+    // In place, enlarging reads rows above the one it writes and shrinking
+    // rows below it: that order never overwrites a row before it is read.
+    const bool descending = new_depth >= depth;
+    for (uint32_t done = 0; done < out_d; ++done) {
+        if (esc_pressed()) return;
+        show_row_progress(done, out_d);
+        const uint32_t t = descending ? out_d - 1 - done : done;
+        const uint32_t source = y + std::min<uint32_t>(uint32_t(uint64_t(t) * depth / new_depth),
+                                                       d - 1);
+        read_source_rows(rows, src, source, 1);
+        read_result_row(rows, dst, y + t);
+        for (uint32_t c = 0; c < out_w; ++c) dst[x + c] = src[from[c]];
+        write_result_row(rows, dst, y + t);
+    }
+}
+
+uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
+                     uint32_t depth, bool& stopped) {
+    const OperationRows rows = operation_rows();
+    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t d = rows_inside(rows, y, depth);
+    const uint8_t* pattern = current_reduce_pattern;
+    const uint16_t period = current_reduce_period;
+    // With a width pass to follow, this pass is the first half of the progress.
+    const uint32_t total = reduce_width_factor < FACTOR_FULL ? 2 * d : d;
+    uint16_t phase = 0;
+    uint32_t out = y;
+    stopped = false;
+    flush_keys();
+    for (uint32_t j = y; j < y + d; ++j) {
+        if (esc_pressed()) {
+            stopped = true;
+            return out;
+        }
+        show_row_progress(j - y, total);
+        const uint8_t weight = pattern[phase];
+        if (weight != 0) {
+            // Rows j and j + 1; the row below the source half reads as 0.
+            read_source_rows(rows, band, j, 2);
+            // Output row out keeps its pixels outside the area; in place it is
+            // never below j, so no input row is overwritten before it is read.
+            read_source_rows(rows, row, out, 1);
+            interpolate_rows(band, band + rows.stride, row, x, w, weight);
+            write_result_row(rows, row, out);
+            ++out;
+        }
+        if (++phase == period) phase = 0;
+    }
+    // The rows given up, and the row just below the old image.
+    for (uint32_t j = out; j <= y + d; ++j) {
+        read_result_row(rows, row, j);
+        zero_bytes(row, x, w);
+        write_result_row(rows, row, j);
+    }
+    return out;
+}
+
+bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
+                    uint16_t x, uint16_t width, uint16_t new_width, uint32_t y, uint32_t end_row) {
+    const OperationRows rows = operation_rows();
+    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t count = end_row > y ? rows_inside(rows, y, end_row - y) : 0;
+    // After a depth pass this is the second half of the progress.
+    const bool after_depth_pass = reduce_depth_factor < FACTOR_FULL;
+    uint32_t done = after_depth_pass ? count : 0;
+    const uint32_t total = after_depth_pass ? 2 * count : count;
+    plan_columns(column_plan, pattern, period, x, w);
+    const uint16_t keep = std::min(column_plan.count, new_width);
+    flush_keys();
+    for (uint32_t i = y; i < y + count; ++i) {
+        if (esc_pressed()) return false;
+        show_row_progress(done, total);
+        read_result_row(rows, src, i);
+        std::memcpy(dst, src, rows.stride);
+        apply_plan(column_plan, src, dst, x, rows.stride);
+        // Everything past the new width, the output beyond it included, is 0.
+        zero_bytes(dst, uint16_t(x + keep), uint16_t(w - keep));
+        write_result_row(rows, dst, i);
+        ++done;
+    }
+    return true;
+}
+
+namespace {
+
+void resize_command() {
+    select_area_by_mouse();
+    if (area_cancelled != 0) return;
+    const SelectionRect& s = selection;
+    if (drag_new_size(s.sel_left, s.sel_top, store_layout.select_right,
+                      store_layout.select_bottom) == -1) {
+        erase_selected_rect();
+        return;
+    }
+    if (!confirm()) {
+        erase_new_size_rect();
+        erase_selected_rect();
+        return;
+    }
+    prepare_result_half();
+    clear_message_area();
+    erase_new_size_rect();
+    erase_selected_rect();
+    show_status(STATUS_WORKING);
+    // The new size in whole pixels, from the dragged corner.
+    const uint16_t new_width = uint16_t(std::max(1, drag_corner_x - s.sel_left + 1));
+    const uint32_t new_depth = uint32_t(std::max(1, drag_corner_y - s.sel_top + 1));
+    const WorkArea& a = work_area;
+    resize_area(buffers.row_buffer_a, buffers.row_buffer_b, a.area_x, a.area_width, a.area_y,
+                a.area_depth, new_width, new_depth);
+    show_status(STATUS_BLANK);
+    hide_cursor();
+    show_result_pane();
+}
+
+// Both factors on the slider, shown in percent (8 as 50 %); Esc keeps a
+// factor. False when the user answers No.
+bool ask_reduce_factors() {
+    const uint8_t old_format = number_format;
+    number_format = 4;
+    set_number_format();
+    show_caption(ML_SELECT_WIDTH);
+    reduce_width_factor = uint16_t(ask_value(int16_t(reduce_width_factor), FACTOR_MIN, FACTOR_FULL));
+    show_caption(ML_SELECT_DEPTH);
+    reduce_depth_factor = uint16_t(ask_value(int16_t(reduce_depth_factor), FACTOR_MIN, FACTOR_FULL));
+    number_format = old_format;
+    set_number_format();
+    return confirm();
+}
+
+// Zeroes every row of the half being written from the source row on.
+void clear_result_rows_from(uint32_t row) {
+    const uint32_t first = row + store_layout.result_offset;
+    if (first < store_layout.store_rows) clear_rows_from(uint16_t(first));
+}
+
+void reduce_all_command() {
+    if (!store_layout.image_present) {
+        report_error(ERR_NO_IMAGE);
+        return;
+    }
+    set_area_entire_image();
+    const uint16_t x = work_area.area_x, width = work_area.area_width;
+    const uint32_t y = work_area.area_y, depth = work_area.area_depth;
+    uint32_t end_row = y + depth;
+    if (!ask_reduce_factors()) return;
+    prepare_result_half();
+    StoreLayout& s = store_layout;
+    bool stopped = false;
+
+    select_reduce_pattern(reduce_depth_factor);
+    if (reduce_depth_factor < FACTOR_FULL) {
+        s.scroll_y = s.top_row;
+        show_status(STATUS_WORKING);
+        uint32_t new_depth = reduced_size(depth, reduce_depth_factor);
+        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, x, width, y,
+                                          depth, stopped) - y;
+        // Stopped early, the image is the rows made so far.
+        if (stopped) new_depth = std::min(new_depth, made);
+        if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
+        end_row = y + new_depth;
+        // Below the new image nothing is left, the row made past it included.
+        clear_result_rows_from(end_row);
+    }
+
+    select_reduce_pattern(reduce_width_factor);
+    if (!stopped && reduce_width_factor < FACTOR_FULL) {
+        s.scroll_x = 0;
+        show_status(STATUS_WORKING);
+        const uint16_t new_width = uint16_t(reduced_size(width, reduce_width_factor));
+        reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
+                       current_reduce_period, x, width, new_width, y, end_row);
+        if (!s.preview_mode) s.image_width = new_width;
+    }
+
+    s.image_present = s.image_width != 0 && s.image_depth != 0;
+    hide_cursor();
+    update_scroll_limits();
+    if (s.scroll_y > s.scroll_limit_y) s.scroll_y = s.scroll_limit_y;
+    shell.layout_dirty = 1;
+    shell.image_dirty = 1;
+    redraw_view();
+}
+
+}  // namespace
+
+void size_menu() {
+    for (;;) {
+        clear_menu_line();
+        show_menu_line(menu_line_block[ML_SIZE]);
+        show_status(STATUS_BLANK);
+        clear_message_area();
+        switch (select_menu(menu_descriptor(ML_SIZE))) {
+            case 1: resize_command(); break;
+            case 2: reduce_all_command(); break;
+            case MENU_BACK: return;
+            default: break;
+        }
+    }
 }
