@@ -67,6 +67,9 @@ protected:
     // within the half) and the source half must not change.
     void expect_preview_matches_in_place(int width, int depth, const Pixel& pixel,
                                          const std::function<void()>& op) {
+        // Operations poll the keyboard once per row; a headless run without
+        // input left ends after 1000 empty polls, so give them idle input.
+        script("idle 100000\n");
         put_image(width, depth, pixel);
         op();
         const uint32_t half = store_layout.store_rows / 2;

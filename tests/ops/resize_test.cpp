@@ -1,0 +1,260 @@
+// Resize_Area's integer sampling and Reduce_All's weight tables, row and
+// column passes: sizes, cleared leftovers, preview mode and Esc.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "ops/geometry.h"
+#include "ops/resize.h"
+#include "ops/rows_fixture.h"
+
+namespace {
+
+int pattern(int x, int y) { return 1 + (x * 7 + y * 13) % 251; }
+
+// Every weight lies where an output centred on the input falls, at 256 x its
+// fraction of the way to the next input, rounded down; the three entries the
+// table sets apart are as listed.
+TEST(ReducePattern, WeightsFollowCentredOutputs) {
+    struct Listed {
+        int factor, position, weight;
+    };
+    const Listed listed[] = {{6, 6, 43}, {11, 14, 209}, {13, 8, 184}};
+    for (int f = 6; f <= 15; ++f) {
+        select_reduce_pattern(f);
+        const int n = current_reduce_period;
+        ASSERT_EQ(16 * n % 16, 0);
+        std::vector<int> want(size_t(n), 0);
+        for (int i = 0; i < f * n / 16; ++i) {
+            const double p = (i + 0.5) * 16.0 / f - 0.5;
+            const int k = int(std::floor(p));
+            want[size_t(k)] = int(std::floor(256.0 * (p - k)));
+        }
+        for (const Listed& l : listed)
+            if (l.factor == f) want[size_t(l.position)] = l.weight;
+        for (int k = 0; k < n; ++k)
+            EXPECT_EQ(current_reduce_pattern[k], want[size_t(k)]) << "factor " << f << " at " << k;
+    }
+    const int periods[] = {8, 16, 2, 16, 8, 16, 4, 16, 8, 16, 1};
+    for (int f = 6; f <= 16; ++f) {
+        select_reduce_pattern(f);
+        EXPECT_EQ(current_reduce_period, periods[f - 6]) << "factor " << f;
+    }
+    EXPECT_EQ(current_reduce_pattern[0], 255);
+    // Outside 6..16 the pattern stays.
+    select_reduce_pattern(8);
+    select_reduce_pattern(5);
+    select_reduce_pattern(17);
+    EXPECT_EQ(current_reduce_period, 2);
+}
+
+TEST(ReducedSize, IsTheTruncatedShareAndNeverZero) {
+    struct Case {
+        uint32_t size;
+        int factor;
+        uint32_t want;
+    };
+    const Case cases[] = {{100, 12, 75}, {333, 6, 124}, {5, 8, 2},      {1, 6, 1},
+                          {2, 6, 1},     {0, 8, 0},     {16000, 8, 8000}, {40000, 15, 37500}};
+    for (const Case& c : cases)
+        EXPECT_EQ(reduced_size(c.size, c.factor), c.want) << c.size << " at " << c.factor;
+}
+
+TEST(ReduceRowColumns, HalvesARowByAveragingPairs) {
+    select_reduce_pattern(8);
+    const uint8_t src[6] = {10, 20, 30, 40, 0, 0};
+    uint8_t dst[6] = {};
+    // (20 x 128) / 256 + (10 x 128) / 256 = 15; likewise 35.
+    EXPECT_EQ(reduce_row_columns(src, dst, current_reduce_pattern, current_reduce_period, 0, 4, 6),
+              2);
+    EXPECT_EQ(dst[0], 15);
+    EXPECT_EQ(dst[1], 35);
+}
+
+TEST(ReduceRowColumns, ThePixelPastTheStoredRowCountsAsZero) {
+    select_reduce_pattern(8);
+    // Three columns fill a stride of 3: the output at column 2 blends with 0.
+    const uint8_t src[3] = {100, 50, 200};
+    uint8_t dst[3] = {};
+    EXPECT_EQ(reduce_row_columns(src, dst, current_reduce_pattern, current_reduce_period, 0, 3, 3),
+              2);
+    EXPECT_EQ(dst[0], 50 / 2 + 100 / 2);
+    EXPECT_EQ(dst[1], 200 / 2);
+}
+
+TEST(InterpolateRows, WeighsTheLowerRowByTheWeight) {
+    const uint8_t upper[3] = {255, 0, 100}, lower[3] = {0, 255, 200};
+    uint8_t out[3] = {};
+    interpolate_rows(upper, lower, out, 0, 3, 213);
+    EXPECT_EQ(out[0], 255 * 43 / 256);
+    EXPECT_EQ(out[1], 255 * 213 / 256);
+    EXPECT_EQ(out[2], 200 * 213 / 256 + 100 * 43 / 256);
+}
+
+class Resize : public RowsFixture {
+protected:
+    void resize(int x, int width, int y, int depth, int new_width, int new_depth) {
+        resize_area(buffers.row_buffer_a, buffers.row_buffer_b, uint16_t(x), uint16_t(width),
+                    store_layout.top_row + uint32_t(y), uint32_t(depth), uint16_t(new_width),
+                    uint32_t(new_depth));
+    }
+};
+
+// The scaled copy, worked out from the image before: nearest source pixel
+// in whole pixels; outside the copy nothing changes.
+TEST_F(Resize, WritesTheScaledCopyAtTheAreaCorner) {
+    struct Case {
+        int x, width, y, depth, new_width, new_depth;
+    };
+    const Case cases[] = {
+        {4, 3, 2, 3, 5, 5},    // 3 to 5 is 5 wide
+        {4, 6, 2, 4, 12, 8},   // doubling
+        {4, 6, 2, 4, 3, 2},    // halving: the rest of the old area stays
+        {4, 6, 2, 4, 6, 4},    // the same size changes nothing
+        {4, 6, 2, 7, 6, 1},    // down to one row
+        {0, 1, 0, 1, 9, 9},    // one pixel grown
+        {10, 9, 3, 5, 1, 1},   // down to one pixel
+    };
+    for (const Case& c : cases) {
+        put_image(40, 30, pattern);
+        const Rows before = source_half();
+        resize(c.x, c.width, c.y, c.depth, c.new_width, c.new_depth);
+        Rows want = before;
+        const uint32_t top = store_layout.top_row;
+        for (int t = 0; t < c.new_depth; ++t)
+            for (int col = 0; col < c.new_width; ++col)
+                want.at(uint32_t(c.x + col), top + uint32_t(c.y + t)) =
+                    before.at(uint32_t(c.x + col * c.width / c.new_width),
+                              top + uint32_t(c.y + t * c.depth / c.new_depth));
+        EXPECT_TRUE(source_half() == want) << c.width << "x" << c.depth << " to " << c.new_width
+                                           << "x" << c.new_depth;
+    }
+}
+
+class Reduce : public RowsFixture {
+protected:
+    // Both passes over the entire image as Reduce_All runs them in place.
+    static uint32_t reduce(int width_factor, int depth_factor) {
+        reduce_width_factor = uint16_t(width_factor);
+        reduce_depth_factor = uint16_t(depth_factor);
+        const uint32_t y = store_layout.top_row;
+        uint32_t end = y + store_layout.image_depth;
+        bool stopped = false;
+        select_reduce_pattern(depth_factor);
+        if (depth_factor < 16) {
+            reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, store_layout.image_width,
+                        y, store_layout.image_depth, stopped);
+            end = y + reduced_size(store_layout.image_depth, depth_factor);
+        }
+        select_reduce_pattern(width_factor);
+        if (width_factor < 16)
+            reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
+                           current_reduce_period, 0, store_layout.image_width,
+                           uint16_t(reduced_size(store_layout.image_width, width_factor)), y, end);
+        return end;
+    }
+};
+
+// Depth 5 at 8/16 makes outputs from rows 0, 2 and 4; rows below are cleared.
+TEST_F(Reduce, RowsInterpolateDownwardsAndTheRestIsCleared) {
+    put_image(6, 5, [](int x, int y) { return 10 * (y + 1) + x; });
+    reduce_width_factor = 16;
+    select_reduce_pattern(8);
+    bool stopped = true;
+    const uint32_t y = store_layout.top_row;
+    EXPECT_EQ(reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 6, y, 5, stopped), y + 3);
+    EXPECT_FALSE(stopped);
+    const Rows r = rows(y, 6);
+    for (int x = 0; x < 6; ++x) {
+        const int v[5] = {10 + x, 20 + x, 30 + x, 40 + x, 50 + x};
+        EXPECT_EQ(r.at(uint32_t(x), 0), v[1] / 2 + v[0] / 2);
+        EXPECT_EQ(r.at(uint32_t(x), 1), v[3] / 2 + v[2] / 2);
+        EXPECT_EQ(r.at(uint32_t(x), 2), 0 / 2 + v[4] / 2);  // with the empty row below
+        for (uint32_t k = 3; k < 6; ++k) EXPECT_EQ(r.at(uint32_t(x), k), 0);
+    }
+}
+
+// Width 333 at 6/16 makes 125 outputs but keeps 124; the 125th is cleared.
+TEST_F(Reduce, ColumnsPastTheNewWidthAreCleared) {
+    put_image(333, 3, pattern);
+    reduce(6, 16);
+    const Rows r = rows(store_layout.top_row, 3);
+    select_reduce_pattern(6);
+    for (uint32_t row = 0; row < 3; ++row) {
+        EXPECT_NE(r.at(123, row), 0);
+        for (uint32_t x = 124; x < 333; ++x) ASSERT_EQ(r.at(x, row), 0) << x;
+        // Output 0 from input 0 at 213/256, output 1 from input 3 at 128/256.
+        const int p0 = pattern(0, int(row)), p1 = pattern(1, int(row));
+        EXPECT_EQ(r.at(0, row), p1 * 213 / 256 + p0 * 43 / 256);
+        const int p3 = pattern(3, int(row)), p4 = pattern(4, int(row));
+        EXPECT_EQ(r.at(1, row), p4 * 128 / 256 + p3 * 128 / 256);
+    }
+}
+
+// A full-width image (stride 2048) halves into the left half of its rows.
+TEST_F(Reduce, AFullWidthImageHalvesBothWays) {
+    put_image(2048, 4, [](int x, int) { return x & 255; });
+    reduce(8, 8);
+    const Rows r = rows(store_layout.top_row, 4);
+    // Rows alike: each pixel v becomes v / 2 + v / 2, then pairs of columns blend.
+    auto rowed = [](int v) { return v / 2 + v / 2; };
+    for (uint32_t j : {0u, 100u, 1023u}) {
+        const int a = rowed(int(2 * j) & 255), b = rowed(int(2 * j + 1) & 255);
+        EXPECT_EQ(r.at(j, 0), b / 2 + a / 2) << j;
+    }
+    EXPECT_EQ(r.at(1024, 0), 0);
+    EXPECT_EQ(r.at(2047, 1), 0);
+    for (uint32_t x = 0; x < 2048; ++x) ASSERT_EQ(r.at(x, 2), 0);
+}
+
+TEST_F(Reduce, PreviewResultEqualsTheInPlaceResult) {
+    struct Case {
+        int width, depth, width_factor, depth_factor;
+    };
+    // The last case reaches the end of the source half: the row below the
+    // image lies in the result half and must read as the empty row it is in
+    // place.
+    const Case cases[] = {{37, 23, 8, 8}, {101, 40, 6, 13}, {45, 30, 16, 9}, {60, 881, 11, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.depth));
+        expect_preview_matches_in_place(c.width, c.depth, pattern,
+                                        [&] { reduce(c.width_factor, c.depth_factor); });
+    }
+}
+
+// An area given to the passes that reaches past the source half stops at it.
+TEST_F(Reduce, RowsPastTheSourceHalfAreNeitherReadNorWritten) {
+    put_image(20, 100, pattern);
+    preview_on();
+    const Rows result_before = result_half();
+    const uint32_t half = store_layout.result_offset;
+    reduce_width_factor = 16;
+    select_reduce_pattern(8);
+    bool stopped = false;
+    // From 4 rows above the half's end, 10 rows: only 4 lie in the half.
+    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 20, half - 4,
+                                     10, stopped);
+    EXPECT_EQ(out, half - 4 + 2);
+    const Rows after = result_half();
+    // Only rows half - 4 .. half - 1 of the source (their result rows) changed.
+    for (uint32_t r = 0; r + 4 < half; ++r)
+        for (uint32_t x = 0; x < after.stride; ++x)
+            ASSERT_EQ(after.at(x, r), result_before.at(x, r)) << r;
+}
+
+TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
+    put_image(10, 40, pattern);
+    reduce_width_factor = 16;
+    select_reduce_pattern(8);
+    script("idle 6\nkey Esc\n");
+    bool stopped = false;
+    const uint32_t y = store_layout.top_row;
+    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 10, y, 40,
+                                     stopped);
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(out, y);
+    EXPECT_LT(out, y + 20);
+}
+
+}  // namespace
