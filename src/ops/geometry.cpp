@@ -66,6 +66,13 @@ void show_row_progress(uint32_t done, uint32_t total) {
 
 bool esc_pressed() { return (poll_key() & 0xFF) == 27; }
 
+EscCheck esc_check(const OperationRows& rows) {
+    constexpr uint32_t BAND_BYTES = 65536;
+    EscCheck check;
+    check.interval = rows.stride ? std::max<uint32_t>(1, BAND_BYTES / rows.stride) : 1;
+    return check;
+}
+
 void reverse_span(uint8_t* row, uint16_t x, uint16_t width) {
     uint8_t* lo = row + x;
     uint8_t* hi = lo + width;
@@ -95,9 +102,10 @@ void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint32_t pairs = d / 2;
+    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = 0; i < pairs; ++i) {
-        if (esc_pressed()) return;
+        if (esc.pressed()) return;
         show_row_progress(i, pairs);
         const uint32_t top = y + i, bottom = y + d - 1 - i;
         read_source_rows(rows, a, top, 1);
@@ -108,7 +116,7 @@ void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
     }
     // The middle row of an odd depth turns onto itself.
     if (d % 2) {
-        if (esc_pressed()) return;
+        if (esc.pressed()) return;
         const uint32_t middle = y + pairs;
         read_source_rows(rows, a, middle, 1);
         reverse_span(a, x, w);
@@ -120,9 +128,10 @@ void mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y, uint32_t 
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
+    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = 0; i < d; ++i) {
-        if (esc_pressed()) return;
+        if (esc.pressed()) return;
         show_row_progress(i, d);
         read_source_rows(rows, row, y + i, 1);
         reverse_span(row, x, w);
@@ -150,8 +159,9 @@ void copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t 
     // Upwards in ascending order, otherwise descending: in place, a source
     // row is always read before a destination row lying on it is written.
     const bool ascending = dest_y < y;
+    EscCheck esc = esc_check(rows);
     for (uint32_t k = 0; k < d; ++k) {
-        if (esc_pressed()) return;
+        if (esc.pressed()) return;
         const uint32_t i = ascending ? k : d - 1 - k;
         read_source_rows(rows, src, y + i, 1);
         read_source_rows(rows, dst, dest_y + i, 1);

@@ -59,3 +59,12 @@ uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth);
 void show_row_progress(uint32_t done, uint32_t total);
 // Whether Esc is waiting (the low byte of the key is 27).
 bool esc_pressed();
+// Esc between rows, polled once per band of rows worth about 64 KB: a fast
+// pass over narrow rows polling every row would look to the window like a
+// loop spinning on the keyboard, and be put to sleep between polls.
+struct EscCheck {
+    uint32_t interval = 1;
+    uint32_t calls = 0;
+    bool pressed() { return calls++ % interval == 0 && esc_pressed(); }
+};
+EscCheck esc_check(const OperationRows& rows);

@@ -146,8 +146,9 @@ void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_
     // In place, enlarging reads rows above the one it writes and shrinking
     // rows below it: that order never overwrites a row before it is read.
     const bool descending = new_depth >= depth;
+    EscCheck esc = esc_check(rows);
     for (uint32_t done = 0; done < out_d; ++done) {
-        if (esc_pressed()) return;
+        if (esc.pressed()) return;
         show_row_progress(done, out_d);
         const uint32_t t = descending ? out_d - 1 - done : done;
         const uint32_t source = y + std::min<uint32_t>(uint32_t(uint64_t(t) * depth / new_depth),
@@ -171,9 +172,10 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, ui
     uint16_t phase = 0;
     uint32_t out = y;
     stopped = false;
+    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t j = y; j < y + d; ++j) {
-        if (esc_pressed()) {
+        if (esc.pressed()) {
             stopped = true;
             return out;
         }
@@ -211,9 +213,10 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
     const uint32_t total = after_depth_pass ? 2 * count : count;
     plan_columns(column_plan, pattern, period, x, w);
     const uint16_t keep = std::min(column_plan.count, new_width);
+    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = y; i < y + count; ++i) {
-        if (esc_pressed()) return false;
+        if (esc.pressed()) return false;
         show_row_progress(done, total);
         read_result_row(rows, src, i);
         std::memcpy(dst, src, rows.stride);

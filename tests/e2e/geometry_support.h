@@ -94,9 +94,9 @@ inline const std::string SIZE = pick(3) + pick(3);
 // Options > Preview_Mode > On, from the main menu.
 inline const std::string PREVIEW_ON = pick(5) + pick(2) + pick(1) + "idle 10\n";
 
-// A long operation polls the keyboard once per row: the script waits that
-// many polls before its next line, which would otherwise reach the
-// operation (a key as an Esc, a click lost) instead of the menu after it.
+// A long operation polls the keyboard between rows: the script waits at
+// least that many polls before its next line, which would otherwise reach
+// the operation (a key as an Esc, a click lost) instead of the menu after it.
 inline std::string wait_rows(int rows) { return "idle " + std::to_string(2 * rows + 200) + "\n"; }
 
 // File > Save > Image > Entire_Image, Yes, the name. From the main menu.

@@ -149,14 +149,16 @@ TEST(SizeEndToEnd, ReduceAllLeavesNothingBeyondTheNewSize) {
 }
 
 // Esc while the rows are reduced: the image is the rows made so far, at its
-// old width, and saves as such.
+// old width, and saves as such. (The keyboard is polled once per band of
+// rows: the first poll finds nothing, the second the Esc.)
 TEST(SizeEndToEnd, EscDuringTheDepthPassKeepsTheRowsMade) {
+    const Picture deep = picture(40, 600, [](int x, int y) { return (x * 11 + y * 29 + 3) & 255; });
     Session r;
-    run(r, IMAGE, REDUCE + slider_to(8, 8) + slider_to(8, 8) + YES + "idle 12\nkey Esc\n" +
-                      wait_rows(IMAGE.depth) + BACK + BACK + save_as("OUT"));
+    run(r, deep, REDUCE + slider_to(8, 8) + slider_to(8, 8) + YES + "idle 1\nkey Esc\n" +
+                     wait_rows(deep.depth) + BACK + BACK + save_as("OUT"));
     const Picture got = r.saved("OUT");
-    const Picture all_rows = reduced(IMAGE, 16, 8);
-    EXPECT_EQ(got.width, IMAGE.width);
+    const Picture all_rows = reduced(deep, 16, 8);
+    EXPECT_EQ(got.width, deep.width);
     ASSERT_GT(got.depth, 0);
     ASSERT_LT(got.depth, all_rows.depth);
     for (int y = 0; y < got.depth; ++y)

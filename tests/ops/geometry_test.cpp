@@ -218,20 +218,22 @@ TEST_F(Geometry, PreviewResultEqualsTheInPlaceResult) {
 }
 
 TEST_F(Geometry, EscBetweenRowsKeepsTheRowsDone) {
-    put_image(30, 20, pattern);
+    put_image(30, 600, pattern);
     const Rows before = source_half();
-    // Two rows mirrored, then Esc.
-    script("idle 2\nkey Esc\n");
-    mirror_area(buffers.row_buffer_a, 0, 30, 2, 20);
+    // The keyboard is polled once per band of rows: the first poll finds
+    // nothing, the second an Esc.
+    script("idle 1\nkey Esc\n");
+    mirror_area(buffers.row_buffer_a, 0, 30, 2, 600);
     const Rows after = source_half();
-    int changed = 0;
-    for (uint32_t r = 2; r < 22; ++r)
-        if (after.at(0, r) != before.at(0, r)) {
-            ++changed;
-            EXPECT_EQ(after.at(0, r), before.at(29, r));
-        }
-    EXPECT_GT(changed, 0);
-    EXPECT_LT(changed, 20);
+    uint32_t changed = 0;
+    for (uint32_t r = 2; r < 602; ++r) {
+        if (after.at(0, r) == before.at(0, r)) break;
+        EXPECT_EQ(after.at(0, r), before.at(29, r));
+        ++changed;
+    }
+    EXPECT_GT(changed, 0u);
+    EXPECT_LT(changed, 600u);
+    for (uint32_t r = 2 + changed; r < 602; ++r) ASSERT_EQ(after.at(0, r), before.at(0, r)) << r;
 }
 
 }  // namespace

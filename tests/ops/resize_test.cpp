@@ -244,17 +244,19 @@ TEST_F(Reduce, RowsPastTheSourceHalfAreNeitherReadNorWritten) {
 }
 
 TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
-    put_image(10, 40, pattern);
+    put_image(10, 600, pattern);
     reduce_width_factor = 16;
     select_reduce_pattern(8);
-    script("idle 6\nkey Esc\n");
+    script("idle 1\nkey Esc\n");
     bool stopped = false;
     const uint32_t y = store_layout.top_row;
-    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 10, y, 40,
+    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 10, y, 600,
                                      stopped);
     EXPECT_TRUE(stopped);
     EXPECT_GT(out, y);
-    EXPECT_LT(out, y + 20);
+    EXPECT_LT(out, y + 300);
+    // Not cleared: the row after the last one made still holds its input.
+    EXPECT_EQ(rows(out, 1).at(3, 0), pattern(3, int(out - y)));
 }
 
 }  // namespace
