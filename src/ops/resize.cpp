@@ -231,6 +231,55 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
 
 namespace {
 
+// Zeroes every row of the half being written from the source row on.
+void clear_result_rows_from(uint32_t row) {
+    const uint32_t first = row + store_layout.result_offset;
+    if (first < store_layout.store_rows) clear_rows_from(uint16_t(first));
+}
+
+}  // namespace
+
+void reduce_entire_image() {
+    set_area_entire_image();
+    const uint16_t x = work_area.area_x, width = work_area.area_width;
+    const uint32_t y = work_area.area_y, depth = work_area.area_depth;
+    uint32_t end_row = y + depth;
+    prepare_result_half();
+    StoreLayout& s = store_layout;
+    bool stopped = false;
+
+    select_reduce_pattern(reduce_depth_factor);
+    if (reduce_depth_factor < FACTOR_FULL) {
+        s.scroll_y = s.top_row;
+        show_status(STATUS_WORKING);
+        uint32_t new_depth = reduced_size(depth, reduce_depth_factor);
+        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, x, width, y,
+                                          depth, stopped) - y;
+        // Stopped early, the image is the rows made so far.
+        if (stopped) new_depth = std::min(new_depth, made);
+        if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
+        end_row = y + new_depth;
+        // Below the new image nothing is left, the row made past it included.
+        clear_result_rows_from(end_row);
+    }
+
+    select_reduce_pattern(reduce_width_factor);
+    if (!stopped && reduce_width_factor < FACTOR_FULL) {
+        s.scroll_x = 0;
+        show_status(STATUS_WORKING);
+        const uint16_t new_width = uint16_t(reduced_size(width, reduce_width_factor));
+        reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
+                       current_reduce_period, x, width, new_width, y, end_row);
+        if (!s.preview_mode) s.image_width = new_width;
+    }
+
+    s.image_present = s.image_width != 0 && s.image_depth != 0;
+    update_scroll_limits();
+    if (s.scroll_y > s.scroll_limit_y) s.scroll_y = s.scroll_limit_y;
+}
+
+namespace {
+
 void resize_command() {
     select_area_by_mouse();
     if (area_cancelled != 0) return;
@@ -276,55 +325,14 @@ bool ask_reduce_factors() {
     return confirm();
 }
 
-// Zeroes every row of the half being written from the source row on.
-void clear_result_rows_from(uint32_t row) {
-    const uint32_t first = row + store_layout.result_offset;
-    if (first < store_layout.store_rows) clear_rows_from(uint16_t(first));
-}
-
 void reduce_all_command() {
     if (!store_layout.image_present) {
         report_error(ERR_NO_IMAGE);
         return;
     }
-    set_area_entire_image();
-    const uint16_t x = work_area.area_x, width = work_area.area_width;
-    const uint32_t y = work_area.area_y, depth = work_area.area_depth;
-    uint32_t end_row = y + depth;
     if (!ask_reduce_factors()) return;
-    prepare_result_half();
-    StoreLayout& s = store_layout;
-    bool stopped = false;
-
-    select_reduce_pattern(reduce_depth_factor);
-    if (reduce_depth_factor < FACTOR_FULL) {
-        s.scroll_y = s.top_row;
-        show_status(STATUS_WORKING);
-        uint32_t new_depth = reduced_size(depth, reduce_depth_factor);
-        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, x, width, y,
-                                          depth, stopped) - y;
-        // Stopped early, the image is the rows made so far.
-        if (stopped) new_depth = std::min(new_depth, made);
-        if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
-        end_row = y + new_depth;
-        // Below the new image nothing is left, the row made past it included.
-        clear_result_rows_from(end_row);
-    }
-
-    select_reduce_pattern(reduce_width_factor);
-    if (!stopped && reduce_width_factor < FACTOR_FULL) {
-        s.scroll_x = 0;
-        show_status(STATUS_WORKING);
-        const uint16_t new_width = uint16_t(reduced_size(width, reduce_width_factor));
-        reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
-                       current_reduce_period, x, width, new_width, y, end_row);
-        if (!s.preview_mode) s.image_width = new_width;
-    }
-
-    s.image_present = s.image_width != 0 && s.image_depth != 0;
+    reduce_entire_image();
     hide_cursor();
-    update_scroll_limits();
-    if (s.scroll_y > s.scroll_limit_y) s.scroll_y = s.scroll_limit_y;
     shell.layout_dirty = 1;
     shell.image_dirty = 1;
     redraw_view();

@@ -42,6 +42,13 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, ui
 bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
                     uint16_t x, uint16_t width, uint16_t new_width, uint32_t y, uint32_t end_row);
 
+// Reduce_All once its factors are chosen: both passes over the entire image
+// (in place, or into the result half in preview mode), then, in place, the
+// image's new size and the scroll limits. Rows below the new image are 0 in
+// the half written; an Esc in the depth pass leaves the image at the rows
+// made so far and runs no width pass.
+void reduce_entire_image();
+
 // Row kernels, on row buffers.
 // out[c] = lower[c] * w / 256 + upper[c] * (256 - w) / 256 over columns
 // x .. x + width - 1, each quotient rounded down.

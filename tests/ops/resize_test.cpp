@@ -134,27 +134,46 @@ TEST_F(Resize, WritesTheScaledCopyAtTheAreaCorner) {
 
 class Reduce : public RowsFixture {
 protected:
-    // Both passes over the entire image as Reduce_All runs them in place.
-    static uint32_t reduce(int width_factor, int depth_factor) {
+    // Reduce_All with its factors chosen.
+    static void reduce(int width_factor, int depth_factor) {
         reduce_width_factor = uint16_t(width_factor);
         reduce_depth_factor = uint16_t(depth_factor);
-        const uint32_t y = store_layout.top_row;
-        uint32_t end = y + store_layout.image_depth;
-        bool stopped = false;
-        select_reduce_pattern(depth_factor);
-        if (depth_factor < 16) {
-            reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, store_layout.image_width,
-                        y, store_layout.image_depth, stopped);
-            end = y + reduced_size(store_layout.image_depth, depth_factor);
-        }
-        select_reduce_pattern(width_factor);
-        if (width_factor < 16)
-            reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
-                           current_reduce_period, 0, store_layout.image_width,
-                           uint16_t(reduced_size(store_layout.image_width, width_factor)), y, end);
-        return end;
+        reduce_entire_image();
     }
 };
+
+struct SizeCase {
+    int width, depth, width_factor, depth_factor, new_width, new_depth;
+};
+
+// The image's new size, and nothing of the old one left beyond it.
+TEST_F(Reduce, TheImageTakesItsNewSizeAndTheRestIsCleared) {
+    const SizeCase cases[] = {
+        {20, 100, 16, 12, 20, 75},  // depth 100 at 12/16
+        {333, 4, 6, 16, 124, 4},    // width 333 at 6/16 makes 125 columns, keeps 124
+        {6, 5, 16, 8, 6, 2},        // depth 5 at 8/16 makes 3 rows, keeps 2
+        {1, 1, 6, 6, 1, 1},         // never below one pixel
+        {37, 23, 16, 16, 37, 23},   // both 16: nothing changes
+    };
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.depth));
+        put_image(c.width, c.depth, pattern);
+        reduce(c.width_factor, c.depth_factor);
+        EXPECT_EQ(store_layout.image_width, c.new_width);
+        EXPECT_EQ(store_layout.image_depth, c.new_depth);
+        EXPECT_EQ(store_layout.image_present, 1);
+        const Rows r = rows(store_layout.top_row, uint32_t(c.depth) + 2);
+        for (uint32_t y = 0; y < uint32_t(c.depth) + 2; ++y)
+            for (uint32_t x = 0; x < uint32_t(c.width); ++x) {
+                const bool inside = x < uint32_t(c.new_width) && y < uint32_t(c.new_depth);
+                if (!inside) {
+                    ASSERT_EQ(r.at(x, y), 0) << x << "," << y;
+                } else if (c.width_factor == 16 && c.depth_factor == 16) {
+                    ASSERT_EQ(r.at(x, y), pattern(int(x), int(y)));
+                }
+            }
+    }
+}
 
 // Depth 5 at 8/16 makes outputs from rows 0, 2 and 4; rows below are cleared.
 TEST_F(Reduce, RowsInterpolateDownwardsAndTheRestIsCleared) {
@@ -241,6 +260,24 @@ TEST_F(Reduce, RowsPastTheSourceHalfAreNeitherReadNorWritten) {
     for (uint32_t r = 0; r + 4 < half; ++r)
         for (uint32_t x = 0; x < after.stride; ++x)
             ASSERT_EQ(after.at(x, r), result_before.at(x, r)) << r;
+}
+
+// Esc in the depth pass: the image is the rows made so far, at its old
+// width (no width pass), with every row below them cleared.
+TEST_F(Reduce, EscInTheDepthPassLeavesAConsistentImage) {
+    put_image(10, 600, pattern);
+    script("idle 1\nkey Esc\n");
+    reduce(8, 8);
+    const uint32_t made = store_layout.image_depth;
+    EXPECT_GT(made, 0u);
+    EXPECT_LT(made, 300u);
+    EXPECT_EQ(store_layout.image_width, 10);
+    const Rows r = rows(store_layout.top_row, 601);
+    for (uint32_t y = 0; y < 601; ++y)
+        for (uint32_t x = 0; x < 10; ++x) {
+            const int want = y < made ? pattern(int(x), int(2 * y + 1)) / 2 + pattern(int(x), int(2 * y)) / 2 : 0;
+            ASSERT_EQ(r.at(x, y), want) << x << "," << y;
+        }
 }
 
 TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
