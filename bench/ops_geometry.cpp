@@ -11,6 +11,7 @@
 #include "ops/geometry.h"
 #include "ops/resize.h"
 #include "platform/platform.h"
+#include "store/row_store.h"
 #include "store/layout.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "core/state.h"
@@ -37,21 +38,65 @@ constexpr uint8_t PATTERN_15[] = {8,   25,  42,  59,  76,  93,  110, 128,
                                   145, 162, 179, 196, 213, 230, 247, 0};
 constexpr uint8_t PATTERN_16[] = {255};
 
+// Whole periods of a row reduced with the pattern's taps known when
+// compiling: the inner loop has constant offsets and weights. Every
+// pattern's last weight is 0, so a period reads only its own pixels.
+using PeriodsFn = void (*)(const uint8_t* src, uint8_t* dst, uint32_t periods);
+
+template <const auto& P>
+void reduce_periods(const uint8_t* src, uint8_t* dst, uint32_t periods) {
+    constexpr size_t N = std::size(P);
+    constexpr size_t M = [] {
+        size_t m = 0;
+        for (uint8_t w : P) m += w != 0;
+        return m;
+    }();
+    struct Tap {
+        uint16_t k, w;
+    };
+    constexpr std::array<Tap, M> taps = [] {
+        std::array<Tap, M> t{};
+        size_t i = 0;
+        for (size_t k = 0; k < N; ++k)
+            if (P[k]) t[i++] = {uint16_t(k), P[k]};
+        return t;
+    }();
+    static_assert(P[N - 1] == 0);
+    for (uint32_t p = 0; p < periods; ++p, src += N, dst += M)
+        for (size_t i = 0; i < M; ++i) {
+            const unsigned w = taps[i].w;
+            dst[i] = uint8_t((src[taps[i].k + 1] * w) / 256 + (src[taps[i].k] * (256 - w)) / 256);
+        }
+}
+
 struct PatternEntry {
     const uint8_t* weights;
     uint16_t period;
+    uint16_t outputs;   // non-zero weights per period
+    PeriodsFn periods;  // nullptr: no pass runs with this pattern
 };
 
-template <size_t N>
-constexpr PatternEntry entry(const uint8_t (&w)[N]) {
-    return {w, uint16_t(N)};
+template <const auto& P>
+constexpr PatternEntry entry() {
+    uint16_t outputs = 0;
+    for (uint8_t w : P) outputs = uint16_t(outputs + (w != 0));
+    if constexpr (std::size(P) > 1)
+        return {P, uint16_t(std::size(P)), outputs, reduce_periods<P>};
+    else
+        return {P, uint16_t(std::size(P)), outputs, nullptr};
 }
 
 constexpr PatternEntry PATTERNS[] = {
-    entry(PATTERN_6),  entry(PATTERN_7),  entry(PATTERN_8),  entry(PATTERN_9),
-    entry(PATTERN_10), entry(PATTERN_11), entry(PATTERN_12), entry(PATTERN_13),
-    entry(PATTERN_14), entry(PATTERN_15), entry(PATTERN_16),
+    entry<PATTERN_6>(),  entry<PATTERN_7>(),  entry<PATTERN_8>(),  entry<PATTERN_9>(),
+    entry<PATTERN_10>(), entry<PATTERN_11>(), entry<PATTERN_12>(), entry<PATTERN_13>(),
+    entry<PATTERN_14>(), entry<PATTERN_15>(), entry<PATTERN_16>(),
 };
+
+const PatternEntry* known_pattern(const uint8_t* pattern, uint16_t period) {
+    for (const PatternEntry& e : PATTERNS)
+        if (e.weights == pattern && e.period == period) return &e;
+    return nullptr;
+}
 
 constexpr int FACTOR_MIN = 6, FACTOR_FULL = 16;
 
@@ -83,14 +128,21 @@ inline uint8_t blend(unsigned left, unsigned right, unsigned w) {
 }
 
 void apply_plan(const ColumnPlan& plan, const uint8_t* src, uint8_t* dst, uint16_t x,
-                uint16_t stride) {
+                uint16_t stride, const PatternEntry* known, uint16_t width) {
     uint16_t n = plan.count;
     // The pixel right of the last stored column is 0, never read past the row.
     if (n && plan.column[n - 1] + 1u >= stride) {
         --n;
         dst[x + n] = blend(src[plan.column[n]], 0, plan.weight[n]);
     }
-    for (uint16_t k = 0; k < n; ++k) {
+    uint16_t k = 0;
+    // Whole periods at once for a pattern of the table, the rest from the plan.
+    if (known && known->periods) {
+        const uint32_t periods = width / known->period;
+        known->periods(src + x, dst + x, periods);
+        k = uint16_t(std::min<uint32_t>(n, periods * known->outputs));
+    }
+    for (; k < n; ++k) {
         const uint16_t c = plan.column[k];
         dst[x + k] = blend(src[c], src[c + 1], plan.weight[k]);
     }
@@ -126,7 +178,7 @@ void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, 
 uint16_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
                             uint16_t period, uint16_t x, uint16_t width, uint16_t stride) {
     plan_columns(column_plan, pattern, period, x, width);
-    apply_plan(column_plan, src, dst, x, stride);
+    apply_plan(column_plan, src, dst, x, stride, known_pattern(pattern, period), width);
     return column_plan.count;
 }
 
@@ -146,6 +198,9 @@ void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_
     // In place, enlarging reads rows above the one it writes and shrinking
     // rows below it: that order never overwrites a row before it is read.
     const bool descending = new_depth >= depth;
+    // The scaled row, kept while enlarging repeats its source row.
+    uint8_t* scaled = buffers.scratch_buffer;
+    uint32_t scaled_from = UINT32_MAX;
     EscCheck esc = esc_check(rows);
     for (uint32_t done = 0; done < out_d; ++done) {
         if (esc.pressed()) return;
@@ -153,9 +208,18 @@ void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_
         const uint32_t t = descending ? out_d - 1 - done : done;
         const uint32_t source = y + std::min<uint32_t>(uint32_t(uint64_t(t) * depth / new_depth),
                                                        d - 1);
-        read_source_rows(rows, src, source, 1);
+        if (source != scaled_from) {
+            read_source_rows(rows, src, source, 1);
+            for (uint32_t c = 0; c < out_w; ++c) scaled[c] = src[from[c]];
+            scaled_from = source;
+        }
+        if (x == 0 && out_w == rows.stride) {
+            write_result_row(rows, scaled, y + t);
+            continue;
+        }
+        // The row as it is, so that its pixels outside the copy stay.
         read_result_row(rows, dst, y + t);
-        for (uint32_t c = 0; c < out_w; ++c) dst[x + c] = src[from[c]];
+        std::memcpy(dst + x, scaled, out_w);
         write_result_row(rows, dst, y + t);
     }
 }
@@ -212,6 +276,7 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
     uint32_t done = after_depth_pass ? count : 0;
     const uint32_t total = after_depth_pass ? 2 * count : count;
     plan_columns(column_plan, pattern, period, x, w);
+    const PatternEntry* known = known_pattern(pattern, period);
     const uint16_t keep = std::min(column_plan.count, new_width);
     EscCheck esc = esc_check(rows);
     flush_keys();
@@ -220,7 +285,7 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
         show_row_progress(done, total);
         read_result_row(rows, src, i);
         std::memcpy(dst, src, rows.stride);
-        apply_plan(column_plan, src, dst, x, rows.stride);
+        apply_plan(column_plan, src, dst, x, rows.stride, known, w);
         // Everything past the new width, the output beyond it included, is 0.
         zero_bytes(dst, uint16_t(x + keep), uint16_t(w - keep));
         write_result_row(rows, dst, i);

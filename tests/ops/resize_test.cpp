@@ -72,6 +72,31 @@ TEST(ReduceRowColumns, HalvesARowByAveragingPairs) {
     EXPECT_EQ(dst[1], 35);
 }
 
+// Every factor, on rows whose widths end at each phase of the period: each
+// output blends input k and k + 1 by the weight of k.
+TEST(ReduceRowColumns, EveryFactorMakesItsOutputsInOrder) {
+    std::vector<uint8_t> src(300);
+    for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t((i * 151 + 7) % 256);
+    for (int f = 6; f <= 15; ++f) {
+        select_reduce_pattern(f);
+        const uint8_t* p = current_reduce_pattern;
+        const int n = current_reduce_period;
+        for (int width = 250; width < 250 + 16; ++width) {
+            std::vector<int> want;
+            for (int k = 0; k < width; ++k)
+                if (p[k % n]) want.push_back(src[size_t(k) + 4] * p[k % n] / 256 +
+                                             src[size_t(k) + 3] * (256 - p[k % n]) / 256);
+            std::vector<uint8_t> dst(300, 0xEE);
+            const uint16_t made = reduce_row_columns(src.data() + 3, dst.data() + 3, p, uint16_t(n),
+                                                     0, uint16_t(width), 297);
+            ASSERT_EQ(made, want.size()) << "factor " << f << " width " << width;
+            for (size_t j = 0; j < want.size(); ++j)
+                ASSERT_EQ(dst[3 + j], want[j]) << "factor " << f << " width " << width << " at " << j;
+            EXPECT_EQ(dst[3 + want.size()], 0xEE);
+        }
+    }
+}
+
 TEST(ReduceRowColumns, ThePixelPastTheStoredRowCountsAsZero) {
     select_reduce_pattern(8);
     // Three columns fill a stride of 3: the output at column 2 blends with 0.
@@ -115,9 +140,11 @@ TEST_F(Resize, WritesTheScaledCopyAtTheAreaCorner) {
         {4, 6, 2, 7, 6, 1},    // down to one row
         {0, 1, 0, 1, 9, 9},    // one pixel grown
         {10, 9, 3, 5, 1, 1},   // down to one pixel
+        {0, 296, 1, 9, 592, 18},  // doubled to whole stored rows
+        {0, 592, 0, 20, 296, 10}, // whole stored rows halved
     };
     for (const Case& c : cases) {
-        put_image(40, 30, pattern);
+        put_image(592, 30, pattern);
         const Rows before = source_half();
         resize(c.x, c.width, c.y, c.depth, c.new_width, c.new_depth);
         Rows want = before;
