@@ -391,10 +391,6 @@ bool ask_reduce_factors() {
 }
 
 void reduce_all_command() {
-    if (!store_layout.image_present) {
-        report_error(ERR_NO_IMAGE);
-        return;
-    }
     if (!ask_reduce_factors()) return;
     reduce_entire_image();
     hide_cursor();

@@ -6,6 +6,7 @@
 #include <numeric>
 #include <vector>
 
+#include "display/screen_probe.h"
 #include "ops/geometry.h"
 #include "ops/rows_fixture.h"
 #include "shell/shell.h"
@@ -234,6 +235,22 @@ TEST_F(Geometry, EscBetweenRowsKeepsTheRowsDone) {
     EXPECT_GT(changed, 0u);
     EXPECT_LT(changed, 600u);
     for (uint32_t r = 2 + changed; r < 602; ++r) ASSERT_EQ(after.at(0, r), before.at(0, r)) << r;
+}
+
+// Row counts past 65535 (two passes over a deep image) still show the
+// right share done.
+TEST_F(Geometry, ProgressOfDeepPassesShowsTheShareDone) {
+    struct Case {
+        uint32_t done, total;
+        const char* shown;
+    };
+    // The figure changes at steps of a power of two near an eighth of the total.
+    const Case cases[] = {{0, 80000, "  0%"}, {40960, 80000, " 51%"}, {65536, 80000, " 81%"},
+                          {16384, 32000, " 51%"}};
+    for (const Case& c : cases) {
+        show_row_progress(c.done, c.total);
+        EXPECT_TRUE(probe::text_at(4, 15, c.shown)) << c.done << " of " << c.total;
+    }
 }
 
 }  // namespace
