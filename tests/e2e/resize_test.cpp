@@ -197,4 +197,29 @@ TEST(SizeEndToEnd, PreviewShowsTheInPlaceResultBesideTheUntouchedImage) {
     }
 }
 
+// Answering No, or Esc while the new size is dragged, changes nothing and
+// leaves no rectangle on the screen; the copies end the same way.
+TEST(SizeEndToEnd, NoOrEscLeavesTheImageAndTheWindowAsTheyWere) {
+    const std::string NO = "key Right\nkey Right\nkey Enter\n";
+    struct Case {
+        const char* name;
+        std::string command;
+    };
+    const Case cases[] = {
+        {"resize, no", RESIZE + drag_area(4, 3, 8, 6) + corner_to(13, 10) + NO},
+        {"resize, esc", RESIZE + drag_area(4, 3, 8, 6) + "idle 1\nmove " + at(12, 9) +
+                            "\nidle 3\nkey Esc\nidle 5\n"},
+        {"copy, no", POSITION + pick(3) + drag_area(2, 2, 11, 9) + corner_to(25, 15) + NO},
+        {"xorcopy, esc", POSITION + pick(4) + drag_area(2, 2, 11, 9) + "idle 1\nmove " +
+                             at(25, 15) + "\nidle 3\nkey Esc\nidle 5\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session r;
+        run(r, IMAGE, c.command + "shot after.png\n" + BACK + BACK + save_as("OUT"));
+        EXPECT_TRUE(r.saved("OUT") == IMAGE);
+        expect_pane(r.shot("after.png"), WINDOW_X, IMAGE, IMAGE.width + 20, IMAGE.depth + 20);
+    }
+}
+
 }  // namespace
