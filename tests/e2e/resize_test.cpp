@@ -134,6 +134,22 @@ TEST(SizeEndToEnd, ReduceAllThenSaveHoldsTheInterpolatedImage) {
     }
 }
 
+// The sliders ask in percent: 6/16 .. 16/16 as 37 % .. 100 %, the value
+// starting at 8/16 and then at the factor chosen last.
+TEST(SizeEndToEnd, ReduceAllAsksBothFactorsInPercent) {
+    Session r;
+    run(r, IMAGE, REDUCE + "shot width.png\nkey Left\nkey Enter\nshot depth.png\nkey Enter\n" +
+                      YES + wait_rows(2 * IMAGE.depth) + BACK + BACK + REDUCE +
+                      "shot again.png\nkey Esc\n");
+    const e2e::Shot width = r.shot("width.png"), depth = r.shot("depth.png"),
+                    again = r.shot("again.png");
+    EXPECT_TRUE(e2e::text_at(width, 3, 26, "      37%"));
+    EXPECT_TRUE(e2e::text_at(width, 3, 38, "      50%"));
+    EXPECT_TRUE(e2e::text_at(width, 3, 49, "     100%"));
+    EXPECT_TRUE(e2e::text_at(depth, 3, 38, "      50%"));
+    EXPECT_TRUE(e2e::text_at(again, 3, 38, "      43%"));  // 7/16
+}
+
 // The window after Reduce_All shows the smaller image and white (density 0)
 // where the old one was: nothing of it is left below or right of the new size.
 TEST(SizeEndToEnd, ReduceAllLeavesNothingBeyondTheNewSize) {
