@@ -85,8 +85,10 @@ bool advance_script(Poll poll) {
         detail::ScriptEvent& e = state.script.front();
         switch (e.kind) {
             case EventKind::SHOT:
-                if (!write_screenshot(e.file))
-                    std::fprintf(stderr, "quillora: cannot write %s\n", e.file.c_str());
+                // The picture the script asked for is part of its result:
+                // without it the run has failed.
+                if (!detail::save_screenshot(e.file, detail::script_place(e.line)))
+                    throw ProgramExit{1};
                 pop_event();
                 continue;
             case EventKind::IDLE:

@@ -1,10 +1,5 @@
 // Opening and closing the platform: the backend, the script, the end of the
 // run.
-#include <sys/stat.h>
-
-#include <fstream>
-#include <sstream>
-
 #include "platform/platform_state.h"
 
 namespace platform {
@@ -30,20 +25,15 @@ void reset_state(const Options& options) {
 }
 
 bool load_script(const std::string& path) {
-    struct stat st;
-    std::ifstream in;
-    // Only an ordinary file is a script: a folder would open and read as empty.
-    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) in.open(path, std::ios::binary);
-    if (!in.is_open() || !in) {
-        std::fprintf(stderr, "quillora: cannot read the script %s\n", path.c_str());
+    std::string text, why;
+    if (!detail::read_script_file(path, text, why)) {
+        std::fprintf(stderr, "quillora: cannot read the script %s: %s\n", path.c_str(), why.c_str());
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<detail::ScriptEvent> events;
     std::string error;
     int line = 0;
-    if (!detail::parse_script(text.str(), events, error, line)) {
+    if (!detail::parse_script(text, events, error, line)) {
         std::fprintf(stderr, "%s:%d: %s\n", path.c_str(), line, error.c_str());
         return false;
     }
@@ -74,12 +64,13 @@ bool init(const Options& options) {
 
 int init_error_code() { return state.init_error; }
 
-void shutdown() {
-    if (!state.options.screenshot_path.empty() && !write_screenshot(state.options.screenshot_path))
-        std::fprintf(stderr, "quillora: cannot write %s\n", state.options.screenshot_path.c_str());
+bool shutdown() {
+    const bool shot = state.options.screenshot_path.empty() ||
+                      detail::save_screenshot(state.options.screenshot_path, "--screenshot");
     detail::printer_close();
     detail::window_close();
     state.window = false;
+    return shot;
 }
 
 void exit_program(int code) { throw ProgramExit{code}; }

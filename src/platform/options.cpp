@@ -1,18 +1,27 @@
-// The command line. The program itself takes no arguments; these options
-// choose the backend and serve testing.
+// The command line: the image to open, preparing a working folder, and the
+// options that choose the backend and serve testing.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/desktop.h"
 #include "platform/platform_state.h"
 
 namespace platform {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 const char* USAGE =
-    "usage: quillora [options]\n"
+    "usage: quillora [options] [FILE.PCX]\n"
+    "       quillora --init [FOLDER]\n"
+    "  FILE.PCX              load this image (any path) after the title screen\n"
+    "  --init [FOLDER]       copy the five default files and the sample images into\n"
+    "                        FOLDER (default: the current folder), keeping files there\n"
     "  --headless            no window: an in-memory screen, input from --script only\n"
     "  --script FILE         take input events from FILE (see docs/scripting.md)\n"
     "  --screenshot FILE.png write the screen to FILE.png when the run ends\n"
@@ -22,8 +31,18 @@ const char* USAGE =
     "  --memory KB           extended memory available, 1..4194303 KB (default 32767)\n"
     "  --printer PATH        file or device that receives printer output (default LPT1.PRN)\n"
     "  --disk-full           testing aid: report no free space on the current drive\n"
-    "  --help                show this text\n"
-    "  --version             show the version\n";
+    "  -h, --help            show this text\n"
+    "  --version             show the version\n"
+    "The program works in the current folder, which must hold DEFAULT.MAP,\n"
+    "DEFAULT.AVG, DEFAULT.THR, DITHER.PRT and DEFAULT.FIL (quillora --init).\n";
+
+// The program's own path, for finding the data installed beside it.
+std::string program_path(const char* argv0) {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.string();
+    return fs::absolute(argv0 ? argv0 : "quillora", ec).string();
+}
 
 bool parse_number(const char* text, long minimum, long maximum, long& value) {
     if (!text || !*text) return false;
@@ -43,11 +62,23 @@ int bad(const char* message, const char* what) {
 }  // namespace
 
 int parse_options(int argc, char** argv, Options& options) {
+    bool init = false, options_ended = false;
+    std::string init_folder_path;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         long n = 0;
-        if (!std::strcmp(arg, "--help")) {
+        if (options_ended || arg[0] != '-' || !arg[1]) {
+            // The one image to open (or, after --init, the folder).
+            std::string& target = init ? init_folder_path : options.open_path;
+            if (!target.empty()) return bad("unexpected argument ", arg);
+            target = arg;
+        } else if (!std::strcmp(arg, "--")) {
+            options_ended = true;
+        } else if (!std::strcmp(arg, "--init")) {
+            if (!options.open_path.empty()) return bad("unexpected argument ", options.open_path.c_str());
+            init = true;
+        } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             std::fputs(USAGE, stdout);
             return 0;
         } else if (!std::strcmp(arg, "--version")) {
@@ -77,6 +108,10 @@ int parse_options(int argc, char** argv, Options& options) {
         } else {
             return bad("unknown option ", arg);
         }
+    }
+    if (init) {
+        if (init_folder_path.empty()) init_folder_path = ".";
+        return init_folder(init_folder_path, data_folders(program_path(argc > 0 ? argv[0] : nullptr)), stdout, stderr);
     }
     return -1;
 }

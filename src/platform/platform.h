@@ -33,11 +33,13 @@ struct Options {
     uint32_t memory_kb = DEFAULT_MEMORY_KB;
     std::string printer_path = "LPT1.PRN";
     bool disk_full = false;  // testing aid: the free-space query reports 0
+    std::string open_path;   // an image to load as new after the title screen
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
 // exit code to end with at once (0 after --help / --version, 2 after a bad
-// option, which also prints the usage to standard error).
+// option, which also prints the usage to standard error; after --init
+// [FOLDER], which prepares a working folder, 0 or 1 as that went).
 int parse_options(int argc, char** argv, Options& options);
 
 // Opens the backend chosen by the options (and loads the script). Returns
@@ -50,7 +52,8 @@ bool init(const Options& options);
 int init_error_code();
 
 // Writes the end-of-run screenshot when one was asked for, closes the window.
-void shutdown();
+// False when the screenshot could not be written (said on standard error).
+bool shutdown();
 
 // Thrown by exit_program; main catches it, calls shutdown() and returns code.
 struct ProgramExit {

@@ -24,6 +24,7 @@ struct ScriptEvent {
     int a = 0;  // key code, x, button bit or idle count
     int b = 0;  // y
     std::string file;
+    int line = 0;  // where the script gave it, for messages
 };
 
 constexpr int KEY_BUFFER_SIZE = 16;
@@ -98,6 +99,15 @@ extern State state;
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
                   int& error_line);
 uint16_t key_for_char(unsigned char c);
+
+// Reads a script file; false, with the reason in error, when it cannot.
+bool read_script_file(const std::string& path, std::string& text, std::string& error);
+
+// screenshot.cpp: writes a screenshot, or says on standard error why it
+// could not (what names the request: the option or the script line).
+bool save_screenshot(const std::string& path, const std::string& what);
+// "FILE:LINE" of a script line, for messages.
+std::string script_place(int line);
 
 // xms.cpp / printer.cpp
 void xms_reset();

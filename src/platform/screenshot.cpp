@@ -5,8 +5,10 @@
 // written.
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform_state.h"
 
@@ -14,9 +16,20 @@ namespace platform {
 
 using detail::state;
 
+namespace {
+
+// Why the last screenshot could not be written.
+std::string failure;
+
+}  // namespace
+
 bool write_screenshot(const std::string& path) {
+    failure = "cannot encode the picture";
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f) {
+        failure = std::strerror(errno);
+        return false;
+    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -44,7 +57,26 @@ bool write_screenshot(const std::string& path) {
         png_write_row(png, const_cast<png_bytep>(state.screen + y * SCREEN_WIDTH));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    const bool written = !std::ferror(f);
+    if (std::fclose(f) == 0 && written) return true;
+    failure = std::strerror(errno ? errno : EIO);
+    return false;
 }
+
+namespace detail {
+
+bool save_screenshot(const std::string& path, const std::string& what) {
+    if (write_screenshot(path)) return true;
+    std::fprintf(stderr, "quillora: %s: cannot write the screenshot %s: %s\n", what.c_str(),
+                 path.c_str(), failure.c_str());
+    return false;
+}
+
+std::string script_place(int line) {
+    const std::string& script = state.options.script_path;
+    return (script.empty() ? std::string("script line ") : script + ":") + std::to_string(line);
+}
+
+}  // namespace detail
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
+#include <strings.h>
+#include <sys/stat.h>
 
 #include "platform/platform_state.h"
 
@@ -84,10 +86,39 @@ bool parse_key_name(const std::string& name, uint16_t& code) {
 }
 
 bool parse_button(const std::string& word, int& bit) {
-    if (word == "left") bit = 1;
-    else if (word == "right") bit = 2;
+    if (strcasecmp(word.c_str(), "left") == 0) bit = 1;
+    else if (strcasecmp(word.c_str(), "right") == 0) bit = 2;
     else return false;
     return true;
+}
+
+// The arguments each command takes, for the message about a wrong count.
+struct Usage {
+    const char* command;
+    size_t least, most;
+    const char* arguments;
+};
+
+const Usage USAGES[] = {
+    {"key", 1, 1, "1: NAME"},
+    {"move", 2, 2, "2: X Y"},
+    {"press", 1, 1, "1: left or right"},
+    {"release", 1, 1, "1: left or right"},
+    {"click", 2, 3, "2 or 3: X Y [left|right]"},
+    {"drag", 4, 4, "4: X1 Y1 X2 Y2"},
+    {"shot", 1, 1, "1: FILE.png"},
+    {"idle", 1, 1, "1: N"},
+};
+
+const Usage* usage_of(const std::string& command) {
+    for (const Usage& u : USAGES)
+        if (command == u.command) return &u;
+    return nullptr;
+}
+
+std::string lower(std::string word) {
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return word;
 }
 
 constexpr long COORD_LIMIT = 100000;
@@ -101,7 +132,7 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
     line.erase(0, start);
 
     // `type` takes the rest of the line literally (after one blank), '#' too.
-    if (line.compare(0, 5, "type ") == 0 || line.compare(0, 5, "type\t") == 0) {
+    if (line.size() > 4 && lower(line.substr(0, 4)) == "type" && (line[4] == ' ' || line[4] == '\t')) {
         std::string text = line.substr(5);
         if (text.empty()) {
             error = "type needs text";
@@ -119,16 +150,22 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
     std::istringstream words(line);
     std::string command;
     words >> command;
+    // Command names, like key names, are taken in any case.
+    command = lower(command);
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
-    auto want = [&](size_t lo, size_t hi) {
-        if (args.size() >= lo && args.size() <= hi) return true;
-        error = command + ": wrong number of arguments";
+    auto want = [&]() {
+        const Usage* u = usage_of(command);
+        if (!u || (args.size() >= u->least && args.size() <= u->most)) return true;
+        error = command + ": wrong number of arguments (expected " + u->arguments + ")";
         return false;
     };
-    auto coord = [&](const std::string& w, int& v) {
+    // x is the argument's place: even ones are x, odd ones y.
+    auto coord_at = [&](size_t place, int& v) {
+        const std::string& w = args[place];
         if (parse_int(w, -COORD_LIMIT, COORD_LIMIT, v)) return true;
-        error = command + ": bad coordinate '" + w + "'";
+        error = command + ": bad coordinate '" + w + "' (" +
+                (place % 2 == 0 ? "0..639" : "0..479") + ")";
         return false;
     };
     auto button = [&](const std::string& w, int& bit) {
@@ -139,7 +176,7 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
 
     int x1, y1, x2, y2, bit = 1;
     if (command == "key") {
-        if (!want(1, 1)) return false;
+        if (!want()) return false;
         uint16_t code;
         if (!parse_key_name(args[0], code)) {
             error = "key: unknown key '" + args[0] + "'";
@@ -150,33 +187,33 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
         error = "type needs text";
         return false;
     } else if (command == "move") {
-        if (!want(2, 2) || !coord(args[0], x1) || !coord(args[1], y1)) return false;
+        if (!want() || !coord_at(0, x1) || !coord_at(1, y1)) return false;
         out.push_back({EventKind::MOVE, x1, y1});
     } else if (command == "press" || command == "release") {
-        if (!want(1, 1) || !button(args[0], bit)) return false;
+        if (!want() || !button(args[0], bit)) return false;
         out.push_back({command == "press" ? EventKind::PRESS : EventKind::RELEASE, bit});
     } else if (command == "click") {
-        if (!want(2, 3) || !coord(args[0], x1) || !coord(args[1], y1)) return false;
+        if (!want() || !coord_at(0, x1) || !coord_at(1, y1)) return false;
         if (args.size() == 3 && !button(args[2], bit)) return false;
         out.push_back({EventKind::MOVE, x1, y1});
         out.push_back({EventKind::PRESS, bit});
         out.push_back({EventKind::RELEASE, bit});
     } else if (command == "drag") {
-        if (!want(4, 4) || !coord(args[0], x1) || !coord(args[1], y1) || !coord(args[2], x2) ||
-            !coord(args[3], y2))
+        if (!want() || !coord_at(0, x1) || !coord_at(1, y1) || !coord_at(2, x2) ||
+            !coord_at(3, y2))
             return false;
         out.push_back({EventKind::MOVE, x1, y1});
         out.push_back({EventKind::PRESS, 1});
         out.push_back({EventKind::MOVE, x2, y2});
         out.push_back({EventKind::RELEASE, 1});
     } else if (command == "shot") {
-        if (!want(1, 1)) return false;
+        if (!want()) return false;
         ScriptEvent e{EventKind::SHOT};
         e.file = args[0];
         out.push_back(e);
     } else if (command == "idle") {
         int n;
-        if (!want(1, 1)) return false;
+        if (!want()) return false;
         if (!parse_int(args[0], 0, IDLE_LIMIT, n)) {
             error = "idle: bad count '" + args[0] + "'";
             return false;
@@ -190,6 +227,37 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
 }
 
 }  // namespace
+
+bool read_script_file(const std::string& path, std::string& text, std::string& error) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    // Only an ordinary file is a script: a folder would open and read as
+    // empty, a pipe could keep the run waiting before it starts.
+    if (S_ISDIR(st.st_mode)) {
+        error = std::strerror(EISDIR);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = "not an ordinary file";
+        return false;
+    }
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return false;
+    }
+    text.clear();
+    char block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+    const bool failed = std::ferror(file);
+    const int reason = errno;
+    std::fclose(file);
+    if (failed) error = std::strerror(reason);
+    return !failed;
+}
 
 uint16_t key_for_char(unsigned char c) {
     if (c == '\t') return 0x0F09;
@@ -206,10 +274,12 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
     std::string line;
     std::vector<ScriptEvent> parsed;
     for (int number = 1; std::getline(in, line); ++number) {
+        const size_t first = parsed.size();
         if (!parse_line(line, parsed, error)) {
             error_line = number;
             return false;
         }
+        for (size_t i = first; i < parsed.size(); ++i) parsed[i].line = number;
     }
     events.insert(events.end(), parsed.begin(), parsed.end());
     return true;

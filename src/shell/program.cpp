@@ -14,6 +14,7 @@ int run_program(int argc, char** argv) {
     try {
         try {
             start_up();
+            load_start_image(options.open_path);
             main_menu_loop();
         } catch (const FatalErrorStop&) {
             // A store move or start-up found a fatal error: the command in
@@ -31,6 +32,7 @@ int run_program(int argc, char** argv) {
         store_free(row_store.store_handle);
         row_store.store_handle = platform::XMS_NO_HANDLE;
     }
-    platform::shutdown();
+    // A screenshot that was asked for and could not be written fails the run.
+    if (!platform::shutdown()) code = 1;
     return code;
 }

@@ -120,11 +120,12 @@ void load_default_files() {
     loading_defaults = 1;
     // Every file is tried, so that each missing one is named before the run
     // ends; the readers open the fields without their trailing blanks.
-    read_curve_file(avg_curve_name, avg_curve, 256);
-    read_curve_file(thr_curve_name, thr_curve, 256);
-    read_curve_file(remap_curve_name, remap_curve, 256);
-    read_curve_file(print_curve_name, print_curve, 256);
-    read_filter_file(user_filter.values, 9, user_filter_name);
+    locate_default_files();
+    if (default_file_readable(avg_curve_name)) read_curve_file(avg_curve_name, avg_curve, 256);
+    if (default_file_readable(thr_curve_name)) read_curve_file(thr_curve_name, thr_curve, 256);
+    if (default_file_readable(remap_curve_name)) read_curve_file(remap_curve_name, remap_curve, 256);
+    if (default_file_readable(print_curve_name)) read_curve_file(print_curve_name, print_curve, 256);
+    if (default_file_readable(user_filter_name)) read_filter_file(user_filter.values, 9, user_filter_name);
     apply_layout();
     update_scroll_limits();
     shell.layout_dirty = 1;

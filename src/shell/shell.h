@@ -2,6 +2,8 @@
 // menus and the two ends of a run.
 #pragma once
 
+#include <string>
+
 #include "core/state.h"
 
 // The whole run: options, platform, start_up, main_menu_loop. Returns the
@@ -21,4 +23,16 @@ void options_menu();
 // Edit: Data, Filter, Size, Position, Dither/Halftone.
 void edit_menu();
 [[noreturn]] void exit_normally();
+
+// The start-up files (start_files.cpp). locate_default_files looks the five
+// default names up in the working folder, whatever their case, and points
+// each field at the file as it is named there; when one is missing it says
+// on standard error which folder was searched and how to get the files.
+void locate_default_files();
+// False, after fatal error 16, when the field names a folder, a pipe or a
+// device: such an entry is never opened.
+bool default_file_readable(char* field);
+// Loads the image named on the command line as a new image (nothing when
+// path is empty); errors are reported as File > Load reports them.
+void load_start_image(const std::string& path);
 [[noreturn]] void exit_after_fatal();

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"key 0xff", {0x00FF}}, KeyCase{"  key Esc   # leave", {0x011B}},
         KeyCase{"type Ab.1", {0x1E41, 0x3062, 0x342E, 0x0231}},
         KeyCase{"type  #x\r", {0x3920, 0x0423, 0x2D78}},  // literal: blank, '#', 'x'
-        KeyCase{"# comment\n\n   \nkey Esc\nkey Enter\n", {0x011B, 0x1C0D}}));
+        KeyCase{"# comment\n\n   \nkey Esc\nkey Enter\n", {0x011B, 0x1C0D}},
+        // Command and button names in any case, as key names.
+        KeyCase{"Key Esc", {0x011B}}, KeyCase{"TYPE a.", {0x1E61, 0x342E}}));
 
 struct BadLine {
     const char* text;
@@ -100,7 +102,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"press middle", "line 1: "}, BadLine{"release", "line 1: "},
                       BadLine{"click 1 2 up", "line 1: "}, BadLine{"drag 1 2 3", "line 1: "},
                       BadLine{"shot", "line 1: "}, BadLine{"idle -1", "line 1: "},
-                      BadLine{"idle x", "line 1: "}, BadLine{"Key Esc", "line 1: "}));
+                      BadLine{"idle x", "line 1: "}));
+
+// The message says what the command expected.
+TEST_F(Input, ScriptErrorsSayWhatWasExpected) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"move 1", "line 1: move: wrong number of arguments (expected 2: X Y)"},
+        {"CLICK 1 2 3 4", "line 1: click: wrong number of arguments (expected 2 or 3: X Y [left|right])"},
+        {"drag 1 2 3", "line 1: drag: wrong number of arguments (expected 4: X1 Y1 X2 Y2)"},
+        {"key", "line 1: key: wrong number of arguments (expected 1: NAME)"},
+        {"shot a.png b.png", "line 1: shot: wrong number of arguments (expected 1: FILE.png)"},
+        {"move 200000 5", "line 1: move: bad coordinate '200000' (0..639)"},
+        {"drag 1 2 3 y", "line 1: drag: bad coordinate 'y' (0..479)"},
+        {"press middle", "line 1: press: bad button 'middle' (left or right)"},
+        {"jump 1 2", "line 1: unknown command 'jump'"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_FALSE(add_script_text(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+}
 
 TEST(Script, ANulCharacterIsNoKeyToType) {
     std::string error;

@@ -254,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CommandLine,
     ::testing::Values(OptionCase{{}, -1}, OptionCase{{"--headless", "--no-mouse", "--no-xms", "--disk-full"}, -1},
                       OptionCase{{"--help"}, 0}, OptionCase{{"--version"}, 0},
-                      OptionCase{{"--bogus"}, 2}, OptionCase{{"headless"}, 2},
+                      OptionCase{{"--bogus"}, 2}, OptionCase{{"-h"}, 0},
+                      // One image may be named; a second is refused.
+                      OptionCase{{"headless"}, -1}, OptionCase{{"A.PCX", "B.PCX"}, 2},
+                      OptionCase{{"--", "-odd name.pcx"}, -1}, OptionCase{{"-x"}, 2},
                       OptionCase{{"--script"}, 2}, OptionCase{{"--screenshot", ""}, 2},
                       OptionCase{{"--scale", "0"}, 2}, OptionCase{{"--scale", "3x"}, 2},
                       OptionCase{{"--scale", "17"}, 2}, OptionCase{{"--memory", "0"}, 2},
@@ -273,6 +276,11 @@ TEST(CommandLineValues, AreStored) {
     EXPECT_EQ(o.scale, 2);
     EXPECT_EQ(o.memory_kb, 100u);
     EXPECT_EQ(o.printer_path, "/dev/null");
+    const char* with_image[] = {"quillora", "--headless", "/some/where/a long name.pcx", "--scale", "2"};
+    Options p;
+    ASSERT_EQ(parse_options(5, const_cast<char**>(with_image), p), -1);
+    EXPECT_EQ(p.open_path, "/some/where/a long name.pcx");
+    EXPECT_EQ(p.scale, 2);
 }
 
 TEST(CommandLineValues, VersionLine) {

@@ -1,0 +1,104 @@
+// The files the program finds for itself at start: the five default files,
+// whatever the case of their names, and an image named on the command line.
+#include <cstdio>
+#include <string>
+
+#include "core/state.h"
+#include "curves/curves.h"
+#include "pcx/pcx_reader.h"
+#include "platform/desktop.h"
+#include "shell/shell.h"
+#include "store/layout.h"
+#include "ui/messages.h"
+
+namespace {
+
+constexpr int DEFAULT_FIELDS = 5;
+
+// What the lookup found for each default name field.
+struct DefaultFile {
+    const char* field = nullptr;
+    platform::NamedFile kind = platform::NamedFile::MISSING;
+};
+DefaultFile default_kind[DEFAULT_FIELDS];
+
+std::string trimmed(const char* field) {
+    std::string name(field);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+// Whether the load changed the store's shape or the image's size.
+bool store_reshaped(const StoreLayout& before) {
+    const StoreLayout& now = store_layout;
+    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
+           now.image_width != before.image_width || now.image_depth != before.image_depth;
+}
+
+// The last part of a path, as much of it as a 12-character name field holds.
+void set_image_name(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::snprintf(image_file_name, sizeof image_file_name, "%-12.12s", base.c_str());
+}
+
+}  // namespace
+
+void locate_default_files() {
+    char* const fields[] = {avg_curve_name, thr_curve_name, remap_curve_name, print_curve_name,
+                            user_filter_name};
+    bool missing = false;
+    for (int i = 0; i < DEFAULT_FIELDS; ++i) {
+        const std::string name = trimmed(fields[i]);
+        std::string actual;
+        default_kind[i].field = fields[i];
+        default_kind[i].kind = platform::find_named_file(name, actual);
+        // The file is then read, and later saved, under its own name.
+        if (default_kind[i].kind == platform::NamedFile::ORDINARY && actual != name)
+            std::snprintf(fields[i], 13, "%-12.12s", actual.c_str());
+        missing = missing || default_kind[i].kind == platform::NamedFile::MISSING;
+    }
+    if (missing)
+        std::fprintf(stderr, "quillora: default files missing from %s (quillora --init copies them there)\n",
+                     platform::current_folder().c_str());
+}
+
+bool default_file_readable(char* field) {
+    for (const DefaultFile& d : default_kind) {
+        if (d.field != field || d.kind != platform::NamedFile::NOT_ORDINARY) continue;
+        // A folder, a pipe or a device is no file to read; opening a pipe
+        // would wait for a writer for ever.
+        fatal_error(FATAL_FILE_NOT_FOUND, field);
+        return false;
+    }
+    return true;  // a missing file is named by the reader, as any it cannot open
+}
+
+void load_start_image(const std::string& path) {
+    if (path.empty()) return;
+    show_status(STATUS_LOADING);
+    const StoreLayout before = store_layout;
+    // A pipe or a device would block the read; it is a file that cannot be
+    // read, like any other.
+    std::string actual;
+    const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
+    const uint16_t result = platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY
+                                ? pcx_read(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW)
+                                : ERR_READING_FILE;
+    show_status(STATUS_BLANK);
+    if (result != 0) report_error(result);
+    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
+        set_image_name(path);
+        apply_layout();
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+    } else if (result == ERR_READING_FILE && store_reshaped(before)) {
+        // Rows ended early after the store took the new image's shape: lay
+        // the view out again for that shape, the image still hidden.
+        const uint8_t present = store_layout.image_present;
+        apply_layout();
+        store_layout.image_present = present;
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+    }
+}
