@@ -1,11 +1,13 @@
-// The SDL2 window backend: the screen array scaled by a whole factor, the
-// cursor drawn over it at presentation (never into the array), keys mapped
-// to BIOS scan/character codes and the pointer kept as a virtual position in
-// screen pixels. Every function here does nothing while no window is open,
+// The SDL2 window backend: the screen array drawn at the largest whole scale
+// that fits the window (which may be resized, maximised or made full screen
+// with F11 or Alt+Enter), centred on black, pixels kept crisp; the cursor
+// drawn over it at presentation (never into the array), keys mapped to BIOS
+// scan/character codes, the wheel turned into the scroll keys, and the
+// pointer kept as a virtual position in screen pixels. Every function here does nothing while no window is open,
 // which is how the headless backend runs.
 //
 // Pointer: the virtual pointer follows the absolute position of the real
-// one inside the window (divided by the scale), clamped to the program's
+// one inside the drawn screen (divided by the scale), clamped to the program's
 // limits. When the program moves the pointer, the real pointer is warped
 // there too while it is over the window, so the two stay together.
 #include <SDL.h>
@@ -13,9 +15,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
+#include "platform/desktop.h"
 #include "platform/font.h"
 #include "platform/platform_state.h"
 
@@ -33,7 +37,10 @@ namespace {
     X(SDL_GetMouseFocus) X(SDL_GetTicks64) X(SDL_GetWindowSize) X(SDL_Init) \
     X(SDL_PollEvent) X(SDL_Quit) X(SDL_RenderClear) X(SDL_RenderCopy) X(SDL_RenderPresent) \
     X(SDL_SetHint) X(SDL_ShowCursor) X(SDL_StopTextInput) X(SDL_UpdateTexture) \
-    X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow)
+    X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow) X(SDL_GetRendererOutputSize) \
+    X(SDL_SetRenderDrawColor) X(SDL_SetWindowFullscreen) X(SDL_GetWindowFlags) \
+    X(SDL_SetWindowIcon) X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) \
+    X(SDL_GetModState) X(SDL_SetWindowMinimumSize)
 
 struct SdlApi {
 #define SDL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -125,12 +132,30 @@ void render_text() {
     }
 }
 
+// Where the screen goes in the window, in the renderer's pixels (which a
+// high-density display may make more than the window's).
+SDL_Rect screen_rect() {
+    int w = SCREEN_WIDTH, h = SCREEN_HEIGHT;
+    if (sdl.SDL_GetRendererOutputSize(win.renderer, &w, &h) != 0) sdl.SDL_GetWindowSize(win.window, &w, &h);
+    const Viewport v = fit_screen(w, h);
+    return SDL_Rect{v.x, v.y, v.width, v.height};
+}
+
+// The screen's place in window coordinates, the ones mouse events use.
+Viewport window_viewport() {
+    int w = 0, h = 0;
+    sdl.SDL_GetWindowSize(win.window, &w, &h);
+    return fit_screen(w, h);
+}
+
 void present() {
     if (state.graphics) render_graphics();
     else render_text();
     sdl.SDL_UpdateTexture(win.texture, nullptr, win.pixels, SCREEN_WIDTH * sizeof(uint32_t));
+    sdl.SDL_SetRenderDrawColor(win.renderer, 0, 0, 0, 255);
     sdl.SDL_RenderClear(win.renderer);
-    sdl.SDL_RenderCopy(win.renderer, win.texture, nullptr, nullptr);
+    const SDL_Rect target = screen_rect();
+    sdl.SDL_RenderCopy(win.renderer, win.texture, nullptr, &target);
     sdl.SDL_RenderPresent(win.renderer);
     state.screen_changed = false;
     win.last_present = sdl.SDL_GetTicks64();
@@ -221,13 +246,50 @@ uint16_t bios_code(const SDL_Keysym& key) {
 
 // Window pixels to screen pixels, whatever size the window has now.
 void pointer_from_window(int wx, int wy) {
-    int w = 0, h = 0;
-    sdl.SDL_GetWindowSize(win.window, &w, &h);
-    if (w <= 0 || h <= 0) return;
-    state.mouse_x = int((long long)wx * SCREEN_WIDTH / w);
-    state.mouse_y = int((long long)wy * SCREEN_HEIGHT / h);
+    window_to_screen(window_viewport(), wx, wy, state.mouse_x, state.mouse_y);
     if (state.cursor_visible) state.screen_changed = true;
     clamp_pointer();
+}
+
+// F11 and Alt+Enter switch between the window and the whole display.
+bool is_full_screen_toggle(const SDL_Keysym& key) {
+    if (key.scancode == SDL_SCANCODE_F11) return true;
+    const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+    return enter && (key.mod & KMOD_ALT);
+}
+
+void toggle_full_screen() {
+    const bool full = sdl.SDL_GetWindowFlags(win.window) & SDL_WINDOW_FULLSCREEN;
+    sdl.SDL_SetWindowFullscreen(win.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    state.screen_changed = true;
+}
+
+// Each notch of the wheel is one scroll key, as if typed; a flick of many
+// notches is bounded by the key buffer, as typing is.
+void wheel_keys(const SDL_MouseWheelEvent& wheel) {
+    int vertical = wheel.y, horizontal = wheel.x;
+    if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) vertical = -vertical, horizontal = -horizontal;
+    const bool shift = sdl.SDL_GetModState() & KMOD_SHIFT;
+    const int notches = std::min(KEY_BUFFER_SIZE, std::max(std::abs(vertical), std::abs(horizontal)));
+    for (int i = 0; i < notches; ++i)
+        if (uint16_t code = wheel_key(vertical, vertical ? 0 : horizontal, shift)) push_key(code);
+}
+
+// The window's icon: the sixteen gray levels of the palette, white to
+// black, in a dark frame (the same picture as the desktop icon).
+void set_icon() {
+    static uint32_t pixels[32 * 32];
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            uint32_t v = 0x20;
+            if (x >= 4 && x < 28 && y >= 4 && y < 28) v = uint32_t(255 - 17 * (((y - 4) / 6) * 4 + (x - 4) / 6));
+            pixels[y * 32 + x] = 0xFF000000u | v << 16 | v << 8 | v;
+        }
+    if (SDL_Surface* icon = sdl.SDL_CreateRGBSurfaceWithFormatFrom(pixels, 32, 32, 32, 32 * 4,
+                                                                   SDL_PIXELFORMAT_ARGB8888)) {
+        sdl.SDL_SetWindowIcon(win.window, icon);
+        sdl.SDL_FreeSurface(icon);
+    }
 }
 
 int button_bit(uint8_t sdl_button) {
@@ -261,7 +323,13 @@ bool window_open(std::string& error) {
         win.scale = std::max(1, std::min(usable.w / SCREEN_WIDTH, usable.h / SCREEN_HEIGHT));
     }
     win.window = sdl.SDL_CreateWindow("Quillora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  SCREEN_WIDTH * win.scale, SCREEN_HEIGHT * win.scale, SDL_WINDOW_SHOWN);
+                                  SCREEN_WIDTH * win.scale, SCREEN_HEIGHT * win.scale,
+                                  SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (win.window) {
+        // Below half size the text can no longer be read.
+        sdl.SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
+        set_icon();
+    }
     if (win.window) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, 0);
     if (win.window && !win.renderer) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (win.renderer)
@@ -308,8 +376,13 @@ void window_pump() {
                 else state.screen_changed = true;  // exposed, resized, restored: draw again
                 break;
             case SDL_KEYDOWN:
-                if (uint16_t code = bios_code(e.key.keysym)) push_key(code);
+                if (is_full_screen_toggle(e.key.keysym)) {
+                    if (!e.key.repeat) toggle_full_screen();
+                } else if (uint16_t code = bios_code(e.key.keysym)) {
+                    push_key(code);
+                }
                 break;
+            case SDL_MOUSEWHEEL: wheel_keys(e.wheel); break;
             case SDL_MOUSEMOTION:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: win.mouse_events.push_back(e); break;
@@ -377,10 +450,9 @@ void window_key_idle() {
 
 void window_warp(int x, int y) {
     if (!win.window || sdl.SDL_GetMouseFocus() != win.window) return;
-    int w = 0, h = 0;
-    sdl.SDL_GetWindowSize(win.window, &w, &h);
-    sdl.SDL_WarpMouseInWindow(win.window, x * w / SCREEN_WIDTH + w / SCREEN_WIDTH / 2,
-                          y * h / SCREEN_HEIGHT + h / SCREEN_HEIGHT / 2);
+    int wx = 0, wy = 0;
+    screen_to_window(window_viewport(), x, y, wx, wy);
+    sdl.SDL_WarpMouseInWindow(win.window, wx, wy);
 }
 
 }  // namespace platform::detail

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/e2e.h"
@@ -137,25 +139,51 @@ struct Xserver {
     }
 };
 
+// A window manager on the test's X server, for what only one can do (full
+// screen); stopped with the test.
+struct WindowManager {
+    pid_t pid = -1;
+    ~WindowManager() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            wait_for(pid, 5000ms);
+        }
+    }
+    void start(const std::string& display, const fs::path& log) {
+        pid = spawn({"evilwm", "-fn", "fixed"}, display, {}, log);
+        std::this_thread::sleep_for(300ms);
+    }
+};
+
 // The program in a window under its own X server, past the title screen.
 class Window : public ::testing::Test {
 protected:
     fs::path folder;
     Xserver x;
+    WindowManager wm;
     pid_t app = -1;
     bool found = false;
 
+    // What the program is started with; a test may add to it.
+    virtual std::vector<std::string> arguments() {
+        return {QUILLORA_BINARY, "--scale", "1", "--screenshot", "shot.png"};
+    }
+    virtual bool needs_window_manager() { return false; }
+    virtual void prepare_folder() {}
+
     void SetUp() override {
         if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
+        if (needs_window_manager() && !have("evilwm")) GTEST_SKIP() << "evilwm not installed";
         folder = fs::absolute(fs::path("window_runs") /
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
         for (const char* f : e2e::DEFAULT_FILES)
             fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, folder / f);
+        prepare_folder();
         ASSERT_TRUE(x.start(folder / "xvfb.txt")) << "Xvfb did not start";
-        app = spawn({QUILLORA_BINARY, "--scale", "1", "--screenshot", "shot.png"}, x.display, folder,
-                    folder / "stderr.txt");
+        if (needs_window_manager()) wm.start(x.display, folder / "wm.txt");
+        app = spawn(arguments(), x.display, folder, folder / "stderr.txt");
         ASSERT_GT(app, 0);
         found = xdo("search --sync --name Quillora");
         if (!found) return;
@@ -170,6 +198,35 @@ protected:
     bool xdo(const std::string& args) {
         std::string command = "DISPLAY=" + x.display + " timeout 20 xdotool " + args + " >/dev/null 2>&1";
         return std::system(command.c_str()) == 0;
+    }
+    // The size of the program's window as the X server has it.
+    std::pair<int, int> window_size() {
+        const std::string command = "DISPLAY=" + x.display +
+                                    " timeout 20 xdotool search --name Quillora getwindowgeometry --shell";
+        std::pair<int, int> size{-1, -1};
+        FILE* p = popen(command.c_str(), "r");
+        if (!p) return size;
+        char line[128];
+        while (std::fgets(line, sizeof line, p)) {
+            std::sscanf(line, "WIDTH=%d", &size.first);
+            std::sscanf(line, "HEIGHT=%d", &size.second);
+        }
+        pclose(p);
+        return size;
+    }
+    // Presses and releases the left button at (x, y) of the window.
+    void click_at(int x_in_window, int y_in_window) {
+        xdo("search --name Quillora mousemove --window %1 " + std::to_string(x_in_window) + " " +
+            std::to_string(y_in_window));
+        std::this_thread::sleep_for(300ms);
+        xdo("click 1");
+        wait_until_idle(app);
+    }
+    // File, Exit, Yes by the mouse with the screen drawn at scale from
+    // (left, top) of the window.
+    void exit_by_mouse(int scale, int left, int top) {
+        for (auto [sx, sy] : {std::pair{24, 8}, {176, 8}, {28, 8}})
+            click_at(left + scale * sx + scale / 2, top + scale * sy + scale / 2);
     }
     // Ends the run (bounded) and checks it ended with code 0 at the main menu
     // line or one of its submenus: rows 0..15 mostly the black bar, with text.
@@ -290,6 +347,91 @@ TEST(WindowText, FatalMessagesShowOnTheTextScreenAndEndWithCodeOne) {
         kill(app, SIGTERM);
     }
     EXPECT_EQ(wait_for(app, 20000ms), 1);
+}
+
+// Resized to 1400 x 1000, the window shows the screen at scale 2 centred
+// (60, 20 from the corner); clicks on the menu words still reach them.
+TEST_F(Window, AResizedWindowKeepsThePointerOnTheScreenPixel) {
+    if (found) {
+        xdo("search --name Quillora windowsize --sync %1 1400 1000");
+        wait_until_idle(app);
+        EXPECT_EQ(window_size(), (std::pair{1400, 1000}));
+        exit_by_mouse(2, 60, 20);
+    }
+    expect_clean_end_at_menu_line();
+}
+
+class FullScreenWindow : public Window {
+protected:
+    bool needs_window_manager() override { return true; }
+};
+
+// F11 fills the 1280 x 1024 display (the screen then drawn at scale 2, 32
+// rows down) and the menus still answer the mouse there; Alt+Enter toggles
+// too and brings the window back to its size.
+TEST_F(FullScreenWindow, F11AndAltEnterToggleFullScreen) {
+    if (found) {
+        const std::pair<int, int> windowed = window_size();
+        EXPECT_EQ(windowed, (std::pair{640, 480}));
+        xdo("key F11");
+        wait_until_idle(app);
+        EXPECT_EQ(window_size(), (std::pair{1280, 1024}));
+        xdo("key alt+Return");
+        wait_until_idle(app);
+        EXPECT_EQ(window_size(), windowed);
+        xdo("key F11");
+        wait_until_idle(app);
+        EXPECT_EQ(window_size(), (std::pair{1280, 1024}));
+        exit_by_mouse(2, 0, 32);
+    }
+    expect_clean_end_at_menu_line();
+}
+
+// An image opened from the command line whose pixels are white except where
+// both the row and the column are 128 or more.
+class WheelWindow : public Window {
+protected:
+    std::vector<std::string> arguments() override {
+        auto a = Window::arguments();
+        a.push_back("CORNER.PCX");
+        return a;
+    }
+    void prepare_folder() override {
+        const int w = 1024, h = 1024;
+        std::string pcx(128, '\0');
+        auto word = [&](int at, int v) { pcx[at] = char(v & 255), pcx[at + 1] = char(v >> 8); };
+        pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+        word(8, w - 1), word(10, h - 1), word(12, 72), word(14, 72), word(66, w);
+        for (int y = 0; y < h; ++y)
+            for (int x0 = 0; x0 < w; x0 += 32) {
+                // Runs of 32 pixels: gray 255 is white, 0 black.
+                pcx += char(0xC0 | 32);
+                pcx += char(y >= 128 && x0 >= 128 ? 0 : 255);
+            }
+        pcx += char(12);
+        for (int k = 0; k < 256; ++k) pcx += std::string(3, char(k));
+        std::ofstream(folder / "CORNER.PCX", std::ios::binary) << pcx;
+    }
+};
+
+// Wheel down is PgDn (128 rows down), Shift + wheel down is Tab (128 columns
+// right): only both bring the black corner to the window's top left.
+TEST_F(WheelWindow, TheWheelScrollsAsTheScrollKeys) {
+    if (found) {
+        xdo("search --name Quillora mousemove --window %1 300 250");
+        wait_until_idle(app);
+        xdo("click 5");
+        wait_until_idle(app);
+        xdo("keydown shift click 5 keyup shift");
+        wait_until_idle(app);
+        exit_by_mouse(1, 0, 0);
+    }
+    expect_clean_end_at_menu_line();
+    e2e::Shot shot;
+    ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
+    // The image window starts at (24, 68); ink 255 is shown as index 15.
+    EXPECT_EQ(shot.at(40, 90), 15);
+    EXPECT_EQ(shot.at(300, 300), 15);
 }
 
 }  // namespace
