@@ -1,6 +1,7 @@
-// Writes the three sample images into a folder, with the program's own PCX
-// encoding: a gray wedge, a test chart and a pattern of smooth gradients for
-// trying the dither and halftone screens. The output is the same on every run.
+// Writes the four sample images into a folder, with the program's own PCX
+// encoding: a gray wedge, a test chart, a pattern of smooth gradients for
+// trying the dither and halftone screens, and a tall numbered sheet that
+// shows scrolling at once. The output is the same on every run.
 //
 //   make_samples [--missing-only] FOLDER
 #include <cmath>
@@ -13,6 +14,7 @@
 
 #include "core/state.h"
 #include "pcx/pcx_writer.h"
+#include "platform/font.h"
 
 namespace {
 
@@ -110,6 +112,43 @@ Picture halftone() {
     return p;
 }
 
+// Text in the program's 8 x 16 font, each font pixel a scale x scale block.
+void draw_text(Picture& p, int x, int y, const std::string& text, int scale, int value) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char* glyph = font_8x16[static_cast<unsigned char>(text[i])];
+        for (int r = 0; r < 16; ++r)
+            for (int k = 0; k < 8; ++k)
+                if (glyph[r] & (0x80 >> k)) {
+                    const int px = x + (int(i) * 8 + k) * scale, py = y + r * scale;
+                    p.fill(px, py, px + scale - 1, py + scale - 1, value);
+                }
+    }
+}
+
+// 1024 x 4000: a background darkening slowly from top to bottom, a line
+// every 100 rows numbered at the left and right (every 500 rows a heavier
+// one numbered across), and a column mark every 128 columns (the step of
+// Tab), numbered along the heavier lines.
+Picture tall() {
+    const int width = 1024, depth = 4000;
+    Picture p(width, depth, 255);
+    for (int y = 0; y < depth; ++y) p.fill(0, y, width - 1, y, 250 - y * 90 / depth);
+    for (int x = 0; x < width; x += 128) {
+        for (int y = 0; y < depth; y += 4) p.set(x, y, 96);  // dotted
+    }
+    for (int y = 0; y < depth; y += 100) {
+        const bool heavy = y % 500 == 0;
+        p.fill(0, y, width - 1, y + (heavy ? 3 : 0), 0);
+        const std::string number = std::to_string(y);
+        draw_text(p, 8, y + 6, number, 2, 0);
+        draw_text(p, width - 8 - int(number.size()) * 16, y + 6, number, 2, 0);
+        if (!heavy) continue;
+        for (int x = 128; x < width - 128; x += 128) draw_text(p, x + 6, y + 6, "x" + std::to_string(x), 1, 0);
+    }
+    p.fill(0, depth - 1, width - 1, depth - 1, 0);
+    return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +172,8 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         std::function<Picture()> make;
-    } samples[] = {{"WEDGE.PCX", wedge}, {"CHART.PCX", chart}, {"HALFTONE.PCX", halftone}};
+    } samples[] = {{"WEDGE.PCX", wedge}, {"CHART.PCX", chart}, {"HALFTONE.PCX", halftone},
+                   {"TALL.PCX", tall}};
     int failures = 0;
     for (const auto& s : samples) {
         const std::string path = std::string(folder) + "/" + s.name;

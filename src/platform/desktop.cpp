@@ -112,11 +112,14 @@ std::vector<std::string> data_folders(const std::string& program_path) {
     std::vector<std::string> folders;
     const fs::path bin = fs::path(program_path).parent_path();
     folders.push_back((bin.parent_path() / "share" / "quillora").string());
-#ifdef QUILLORA_BUILD_SAMPLES_DIR
-    folders.push_back(QUILLORA_BUILD_SAMPLES_DIR);
-#endif
-#ifdef QUILLORA_SOURCE_DATA_DIR
-    folders.push_back(QUILLORA_SOURCE_DATA_DIR);
+#if defined(QUILLORA_BUILD_DIR) && defined(QUILLORA_BUILD_SAMPLES_DIR) && defined(QUILLORA_SOURCE_DATA_DIR)
+    // Only the program in its own build folder looks in the build and the
+    // source folders; an installed one has everything beside it.
+    std::error_code ec;
+    if (fs::equivalent(bin, QUILLORA_BUILD_DIR, ec)) {
+        folders.push_back(QUILLORA_BUILD_SAMPLES_DIR);
+        folders.push_back(QUILLORA_SOURCE_DATA_DIR);
+    }
 #endif
     return folders;
 }

@@ -1,0 +1,280 @@
+// The program as a desktop user meets it: an image named on the command
+// line, default files in any case or of the wrong kind, the hint when one is
+// missing, --init, -h, screenshots that cannot be written, unreadable
+// scripts, and the installed program.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/e2e.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using e2e::Folder;
+using e2e::Shot;
+using e2e::text_at;
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs program with args (each quoted) in folder, input from /dev/null.
+Outcome run_in(const fs::path& folder, const std::vector<std::string>& args,
+           const std::string& program = QUILLORA_BINARY) {
+    std::string command = "cd '" + folder.string() + "' && '" + program + "'";
+    for (const auto& a : args) command += " '" + a + "'";
+    command += " >out.txt 2>err.txt </dev/null";
+    const int status = std::system(command.c_str());
+    Outcome r;
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = slurp(folder / "out.txt");
+    r.err = slurp(folder / "err.txt");
+    return r;
+}
+
+// A small 8-bit PCX, gray level gray everywhere, written byte by byte.
+std::string flat_pcx(int width, int depth, int gray) {
+    std::string pcx(128, '\0');
+    auto word = [&](int at, int v) { pcx[at] = char(v & 255), pcx[at + 1] = char(v >> 8); };
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+    word(8, width - 1), word(10, depth - 1), word(66, width);
+    for (int y = 0; y < depth; ++y)
+        for (int x = 0; x < width; ++x) pcx += {char(0xC1), char(gray)};
+    pcx += char(12);
+    for (int k = 0; k < 256; ++k) pcx += std::string(3, char(k));
+    return pcx;
+}
+
+// Menu item n by the keys.
+std::string pick(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += "key Right\n";
+    return s + "key Enter\n";
+}
+
+// From the main menu: the Status panel, a picture of it, leave it, File >
+// Exit > Yes.
+const std::string STATUS_AND_EXIT = pick(6) + "shot status.png\nkey Esc\n" + pick(1) + pick(4) + pick(1);
+const std::string STATUS_THEN_EXIT = "key Enter\n" + STATUS_AND_EXIT;
+
+Shot shot_of(const Folder& f, const std::string& name) {
+    Shot s;
+    EXPECT_TRUE(e2e::read_shot(f / name, s)) << name;
+    if (s.pixels.empty()) s.pixels.assign(640 * 480, 0xFF), s.width = 640, s.height = 480;
+    return s;
+}
+
+// Any path, any length of name: the image loads as new after the title and
+// the Status panel shows as much of its name as its field holds.
+TEST(StartImage, ANamedImageLoadsAfterTheTitle) {
+    Folder f;
+    fs::create_directories(f / "a folder with spaces");
+    f.write("a folder with spaces/a rather long image name.pcx", flat_pcx(40, 30, 0));
+    e2e::Result r = e2e::run(f, STATUS_THEN_EXIT, {(f / "a folder with spaces/a rather long image name.pcx").string()});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    const Shot s = shot_of(f, "status.png");
+    EXPECT_TRUE(text_at(s, 6, 5, "Image File           : a rather lon"));
+    EXPECT_TRUE(text_at(s, 12, 5, "Current Image Width  : 40"));
+    EXPECT_TRUE(text_at(s, 13, 5, "Current Image Depth  : 30"));
+}
+
+// What cannot be loaded is reported as File > Load reports it, and the run
+// goes on at the main menu with no image.
+TEST(StartImage, ErrorsAreTheReadersOwnMessages) {
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"MISSING.PCX", "ERROR - Reading File"},
+        {"TEXT.PCX", "ERROR - Not a PCX File"},
+        {"PIPE.PCX", "ERROR - Reading File"},  // a pipe never makes it wait
+        {"WIDE.PCX", "ERROR - Image width > 2048 Pixels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        f.write("TEXT.PCX", std::string(200, 't'));  // longer than a header, not one
+        f.write("WIDE.PCX", flat_pcx(2050, 1, 0));
+        ASSERT_EQ(::mkfifo((f / "PIPE.PCX").c_str(), 0600), 0);
+        e2e::Result r = e2e::run(f, "key Enter\nshot error.png\nkey Enter\n" + STATUS_AND_EXIT,
+                                 {c.name});
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_TRUE(text_at(shot_of(f, "error.png"), 3, 5, c.message));
+        EXPECT_TRUE(text_at(shot_of(f, "status.png"), 13, 5, "Current Image Depth  : 0"));
+    }
+}
+
+// Default files are found whatever the case of their names, and are then
+// known under the names they have.
+TEST(DefaultFiles, AreFoundInAnyCase) {
+    Folder f;
+    fs::rename(f / "DEFAULT.MAP", f / "default.map");
+    fs::rename(f / "DITHER.PRT", f / "Dither.Prt");
+    e2e::Result r = e2e::run(f, STATUS_THEN_EXIT);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    const Shot s = shot_of(f, "status.png");
+    EXPECT_TRUE(text_at(s, 7, 5, "Remap Gray Curve     : default.map"));
+    EXPECT_TRUE(text_at(s, 11, 5, "Print Curve          : Dither.Prt"));
+}
+
+// A pipe, a folder or a device where a default file should be is a file
+// that cannot be opened: fatal error 16, never a wait for a writer.
+TEST(DefaultFiles, PipesFoldersAndDevicesAreFatalErrorSixteen) {
+    const struct {
+        const char* name;
+        const char* line;
+        int kind;  // 0 pipe, 1 folder, 2 device
+    } cases[] = {
+        {"DEFAULT.MAP", "ERROR - File DEFAULT.MAP  Not Found\n", 0},
+        {"DEFAULT.FIL", "ERROR - File DEFAULT.FIL  Not Found\n", 1},
+        {"DITHER.PRT", "ERROR - File DITHER.PRT   Not Found\n", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Folder f;
+        fs::remove(f / c.name);
+        if (c.kind == 0) {
+            ASSERT_EQ(::mkfifo((f / c.name).c_str(), 0600), 0);
+        }
+        if (c.kind == 1) fs::create_directory(f / c.name);
+        if (c.kind == 2) fs::create_symlink("/dev/zero", f / c.name);
+        e2e::Result r = e2e::run(f, "key Enter\n");
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_NE(r.stderr_text.find(std::string(c.line) + "Press any key to continue\n"), std::string::npos)
+            << r.stderr_text;
+        // Nothing is missing, so there is no hint about --init.
+        EXPECT_EQ(r.stderr_text.find("--init"), std::string::npos) << r.stderr_text;
+    }
+}
+
+// A missing default file adds one line naming the folder searched and the
+// way to get the files, before the messages of the missing files.
+TEST(DefaultFiles, AMissingOneSaysWhereAndHowToGetThem) {
+    Folder f;
+    fs::remove(f / "DEFAULT.AVG");
+    fs::remove(f / "DEFAULT.FIL");
+    e2e::Result r = e2e::run(f, "key Enter\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.stderr_text, "quillora: default files missing from " + f.path.string() +
+                                 " (quillora --init copies them there)\n"
+                                 "ERROR - File DEFAULT.AVG  Not Found\n"
+                                 "ERROR - File DEFAULT.FIL  Not Found\n"
+                                 "Press any key to continue\n");
+}
+
+// A screenshot that cannot be written fails the run, and the message names
+// the script line or the option.
+TEST(Screenshots, OneThatCannotBeWrittenFailsTheRun) {
+    Folder f;
+    e2e::Result r = e2e::run(f, "key Enter\nshot no/such/folder.png\nkey Enter\n");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.stderr_text,
+              "quillora: script.txt:2: cannot write the screenshot no/such/folder.png: No such file "
+              "or directory\n");
+    r = e2e::run(f, "key Enter\n", {"--screenshot", "no/such/end.png"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.stderr_text,
+              "quillora: --screenshot: cannot write the screenshot no/such/end.png: No such file or "
+              "directory\n");
+}
+
+// A script that cannot be read is a usage error that says why.
+TEST(Scripts, OneThatCannotBeReadSaysWhy) {
+    Folder f;
+    fs::create_directory(f / "folder.txt");
+    const struct {
+        const char* script;
+        const char* err;
+    } cases[] = {
+        {"none.txt", "quillora: cannot read the script none.txt: No such file or directory\n"},
+        {"folder.txt", "quillora: cannot read the script folder.txt: Is a directory\n"},
+    };
+    for (const auto& c : cases) {
+        Outcome r = run_in(f.path, {"--headless", "--script", c.script});
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(CommandLine, HelpShowsTheImageAndTheFolderArguments) {
+    Folder f(false);
+    for (const char* option : {"-h", "--help"}) {
+        Outcome r = run_in(f.path, {option});
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.out.find("usage: quillora [options] [FILE.PCX]"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("quillora --init [FOLDER]"), std::string::npos) << r.out;
+    }
+}
+
+// --init fills a working folder from the build's own data, keeps what is
+// there, and the program then starts in it.
+TEST(CommandLine, InitPreparesAWorkingFolder) {
+    Folder f(false);
+    f.write("DEFAULT.FIL", "1 1 1 1 1 1 1 1 1\n");
+    Outcome r = run_in(f.path, {"--init"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("kept   ./DEFAULT.FIL (already there)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("copied ./TALL.PCX"), std::string::npos) << r.out;
+    EXPECT_EQ(f.read("DEFAULT.FIL"), "1 1 1 1 1 1 1 1 1\n");
+    for (const char* name : e2e::DEFAULT_FILES) EXPECT_TRUE(f.exists(name)) << name;
+    for (const char* name : {"WEDGE.PCX", "CHART.PCX", "HALFTONE.PCX", "TALL.PCX"}) EXPECT_TRUE(f.exists(name)) << name;
+
+    r = run_in(f.path, {"--init", "sub folder"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(f.exists("sub folder/DITHER.PRT"));
+
+    e2e::Result started = e2e::run(f, STATUS_THEN_EXIT, {"TALL.PCX"});
+    EXPECT_EQ(started.exit_code, 0) << started.stderr_text;
+    const Shot s = shot_of(f, "status.png");
+    EXPECT_TRUE(text_at(s, 6, 5, "Image File           : TALL.PCX"));
+    EXPECT_TRUE(text_at(s, 12, 5, "Current Image Width  : 1024"));
+    EXPECT_TRUE(text_at(s, 13, 5, "Current Image Depth  : 4000"));
+}
+
+// `cmake --install` into a scratch prefix: the program, its data, the man
+// page and the desktop entry land in their places, and the installed
+// program prepares an empty folder with --init and loads a sample there.
+TEST(Install, TheInstalledProgramStartsInAFolderItPrepared) {
+    Folder f(false);
+    const fs::path prefix = f / "prefix";
+    const std::string install = "cmake --install '" + fs::current_path().string() + "' --prefix '" +
+                                prefix.string() + "' >'" + (f / "install.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(install.c_str()), 0) << f.read("install.txt");
+    for (const char* path :
+         {"bin/quillora", "share/quillora/DEFAULT.MAP", "share/quillora/DEFAULT.AVG",
+          "share/quillora/DEFAULT.THR", "share/quillora/DITHER.PRT", "share/quillora/DEFAULT.FIL",
+          "share/quillora/WEDGE.PCX", "share/quillora/CHART.PCX", "share/quillora/HALFTONE.PCX",
+          "share/quillora/TALL.PCX", "share/man/man1/quillora.1", "share/applications/quillora.desktop",
+          "share/icons/hicolor/scalable/apps/quillora.svg"})
+        EXPECT_TRUE(fs::is_regular_file(prefix / path)) << path;
+
+    const fs::path work = f / "work";
+    fs::create_directories(work);
+    const std::string program = (prefix / "bin/quillora").string();
+    Outcome r = run_in(work, {"--init"}, program);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("copied ./DEFAULT.MAP"), std::string::npos) << r.out;
+
+    std::ofstream(work / "script.txt") << STATUS_THEN_EXIT;
+    r = run_in(work, {"--headless", "--script", "script.txt", "WEDGE.PCX"}, program);
+    EXPECT_EQ(r.code, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(e2e::read_shot(work / "status.png", s));
+    EXPECT_TRUE(text_at(s, 6, 5, "Image File           : WEDGE.PCX"));
+    EXPECT_TRUE(text_at(s, 12, 5, "Current Image Width  : 512"));
+}
+
+}  // namespace
