@@ -1,29 +1,75 @@
 #!/usr/bin/env bash
 # Builds Quillora and starts it in a working folder.
-#   ./run.sh [FOLDER] [OPTIONS...]
-# FOLDER defaults to ~/quillora; it receives the five default files and the
-# sample images when they are not there yet. OPTIONS go to the program
-# (see ./run.sh --help).
+#   ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]
+# FOLDER defaults to ~/quillora; the five default files and the sample images
+# are copied in when they are not there yet (quillora --init). FILE.PCX, a
+# path from the current folder, is opened at start. OPTIONS go to the program
+# and may come before or after FOLDER (./run.sh --help lists them).
+# QUILLORA_BINARY=PATH runs that program instead of building one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/scripts/packages.sh"
 
-folder="$HOME/quillora"
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-    folder="$1"
+usage() {
+    cat <<'EOF'
+usage: ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]
+  FOLDER    the working folder (default ~/quillora); the default files and the
+            sample images are copied in when missing, nothing is replaced
+  FILE.PCX  an image to open at start, a path from the current folder
+Relative paths given to --script, --screenshot and --printer are taken in
+FOLDER. The program's own options:
+EOF
+}
+
+# Options that take a value, so that the value is not taken for FOLDER.
+takes_value() {
+    case "$1" in --script | --screenshot | --scale | --memory | --printer) return 0 ;; esac
+    return 1
+}
+
+options=()
+positional=()
+info=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        -h | --help | --version) info="$1" ;;
+        --) shift; positional+=("$@"); break ;;
+        -*)
+            options+=("$1")
+            if takes_value "$1" && [ $# -gt 1 ]; then options+=("$2"); shift; fi
+            ;;
+        *) positional+=("$1") ;;
+    esac
     shift
+done
+if [ ${#positional[@]} -gt 2 ]; then
+    usage >&2
+    exit 2
 fi
 
-install_missing_packages "${BUILD_PACKAGES[@]}"
-build="$here/build/release"
-cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF >/dev/null
-cmake --build "$build" --target quillora make_samples
+if [ -n "${QUILLORA_BINARY:-}" ]; then
+    program="$QUILLORA_BINARY"
+else
+    source "$here/scripts/packages.sh"
+    install_missing_packages "${BUILD_PACKAGES[@]}"
+    build="$here/build/release"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF >/dev/null
+    cmake --build "$build" --target quillora samples
+    program="$build/quillora"
+fi
 
-mkdir -p "$folder"
-for f in DEFAULT.MAP DEFAULT.AVG DEFAULT.THR DITHER.PRT DEFAULT.FIL; do
-    [ -e "$folder/$f" ] || cp "$here/data/$f" "$folder/$f"
-done
-"$build/make_samples" --missing-only "$folder"
+# Help and version need the program only, no working folder.
+if [ -n "$info" ]; then
+    [ "$info" = "--version" ] || usage
+    exec "$program" "$info"
+fi
+
+folder="${positional[0]:-$HOME/quillora}"
+image=()
+if [ ${#positional[@]} -gt 1 ]; then image=(-- "$(realpath -m -- "${positional[1]}")"); fi
+
+# Says only what it copied; what was there already stays as it is.
+copied="$("$program" --init "$folder")"
+grep '^copied' <<<"$copied" || true
 
 cd "$folder"
-exec "$build/quillora" "$@"
+exec "$program" "${options[@]}" "${image[@]}"

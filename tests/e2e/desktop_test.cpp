@@ -244,6 +244,35 @@ TEST(CommandLine, InitPreparesAWorkingFolder) {
     EXPECT_TRUE(text_at(s, 13, 5, "Current Image Depth  : 4000"));
 }
 
+// The run command with a program given: --help and --version leave the
+// working folder alone; options may come before the folder.
+TEST(RunCommand, HelpTouchesNoFolderAndOptionsMayComeFirst) {
+    Folder f(false);
+    const std::string env = "HOME='" + f.path.string() + "' QUILLORA_BINARY='" QUILLORA_BINARY "' ";
+    const std::string run_sh = "'" QUILLORA_SOURCE_DIR "/run.sh'";
+    for (const char* option : {"--help", "--version"}) {
+        const std::string command = "cd '" + f.path.string() + "' && " + env + run_sh + " " + option +
+                                    " --scale 2 >out.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+        EXPECT_FALSE(f.exists("quillora")) << option;
+    }
+    EXPECT_EQ(std::system(("cd '" + f.path.string() + "' && " + env + run_sh + " -h >out.txt").c_str()), 0);
+    EXPECT_NE(f.read("out.txt").find("usage: ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]"), std::string::npos);
+    EXPECT_NE(f.read("out.txt").find("usage: quillora [options]"), std::string::npos);
+
+    // Options, then the folder, then an image named from where we are.
+    f.write("script.txt", STATUS_THEN_EXIT);
+    f.write("MINE.PCX", flat_pcx(20, 10, 128));
+    const std::string command = "cd '" + f.path.string() + "' && " + env + run_sh +
+                                " --headless --script ../script.txt --scale 2 work MINE.PCX >out.txt 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+    for (const char* name : e2e::DEFAULT_FILES) EXPECT_TRUE(f.exists(std::string("work/") + name)) << name;
+    EXPECT_NE(f.read("out.txt").find("copied work/TALL.PCX"), std::string::npos) << f.read("out.txt");
+    Shot s;
+    ASSERT_TRUE(e2e::read_shot(f / "work/status.png", s));
+    EXPECT_TRUE(text_at(s, 6, 5, "Image File           : MINE.PCX"));
+}
+
 // `cmake --install` into a scratch prefix: the program, its data, the man
 // page and the desktop entry land in their places, and the installed
 // program prepares an empty folder with --init and loads a sample there.

@@ -156,7 +156,9 @@ TEST_F(ChooserTest, LeavesThePointerFreeAndTheButtonsUp) {
         SCOPED_TRACE(c.name);
         limit_mouse_to_screen();
         EXPECT_EQ(choose(c.keys), c.result);
-        if (c.result == 0) EXPECT_EQ(mouse.mouse_buttons, 0);
+        if (c.result == 0) {
+            EXPECT_EQ(mouse.mouse_buttons, 0);
+        }
         const uint16_t whole[4] = {0, 0, 639, 479};
         EXPECT_TRUE(std::equal(whole, whole + 4, mouse.mouse_limit_cache));
         script("release left\n");
