@@ -2,26 +2,79 @@
 # Installs what the tests need, builds, and runs the whole suite twice: in a
 # normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build;
 # then replays the fuzzing corpus and fuzzes each reader briefly.
+#
+# Each stage prints one line; its full output is kept in build/logs/STAGE.log
+# and printed when the stage fails. A stage is a function run by `stage`:
+# add one by writing the function and a `stage NAME FUNCTION` line below.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/scripts/packages.sh"
 
 install_missing_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev \
-    xvfb xdotool x11-xserver-utils imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev
-jobs="$(nproc)"
+    xvfb xdotool x11-xserver-utils xfonts-base evilwm imagemagick netpbm python3 python3-pil \
+    clang libclang-rt-14-dev
+jobs="${JOBS:-$(nproc)}"
+logs="$here/build/logs"
+mkdir -p "$logs"
+failed=()
 
-run_suite() {  # build dir, extra cmake options...
-    local build="$1"
+# stage NAME FUNCTION [ARGS...]: runs the function with its output in the
+# stage's log; prints the result and the lines the function marked with
+# "summary: ", or the whole log on failure.
+stage() {
+    local name="$1" log="$logs/$1.log" start=$SECONDS
     shift
-    cmake -S "$here" -B "$build" -G Ninja "$@" >/dev/null
-    cmake --build "$build"
-    (cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 600)
+    if "$@" >"$log" 2>&1; then
+        printf '%-12s ok    %4d s  %s\n' "$name" $((SECONDS - start)) \
+            "$(sed -n 's/^summary: //p' "$log" | paste -sd ';' - | sed 's/;/; /g')"
+    else
+        printf '%-12s FAILED %3d s  (log: %s)\n' "$name" $((SECONDS - start)) "$log"
+        cat "$log"
+        failed+=("$name")
+    fi
 }
 
-echo "== normal build =="
-run_suite "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo
-echo "== sanitizer build =="
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    run_suite "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON
-echo "== fuzzing =="
-bash "$here/fuzz/run.sh" "$here/build/fuzz"
+# Configures and builds; the build must give no compiler warning. (Stage
+# functions run inside a test, where `set -e` does not apply: each step
+# returns its own failure.)
+build_tree() {  # build dir, extra cmake options...
+    local build="$1"
+    shift
+    cmake -S "$here" -B "$build" -G Ninja "$@" || return
+    cmake --build "$build" | tee "$build/build.log" || return
+    local warnings
+    warnings="$(grep -c 'warning:' "$build/build.log" || true)"
+    echo "summary: built, $warnings compiler warnings"
+    [ "$warnings" -eq 0 ]
+}
+
+run_tests() {  # build dir
+    local status=0
+    (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600) | tee "$1/ctest.log" || status=$?
+    echo "summary: $(grep -E 'tests passed|tests failed' "$1/ctest.log" | tail -1)"
+    return $status
+}
+
+normal_suite() {
+    build_tree "$here/build/test" -DCMAKE_BUILD_TYPE=RelWithDebInfo && run_tests "$here/build/test"
+}
+
+sanitizer_suite() {
+    export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+    build_tree "$here/build/asan" -DCMAKE_BUILD_TYPE=Debug -DQUILLORA_SANITIZE=ON &&
+        run_tests "$here/build/asan"
+}
+
+fuzzing() {
+    bash "$here/fuzz/run.sh" "$here/build/fuzz"
+}
+
+stage normal normal_suite
+stage sanitizers sanitizer_suite
+stage fuzzing fuzzing
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "failed: ${failed[*]}"
+    exit 1
+fi
+echo "all stages passed"

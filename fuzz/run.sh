@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in BUILD_DIR, replays the seed corpus
-# and fuzzes each target for a short, fixed budget of runs from a fixed seed,
-# so that a run is repeatable. Exits non-zero when a target crashes or breaks
-# an invariant.
+# and fuzzes each target for a short, fixed budget of runs from a fixed seed.
+# The seeds stay as they are in fuzz/corpus/; each run fuzzes a fresh
+# temporary copy of them, so that every run starts from the same corpus and
+# is repeatable. Exits non-zero when a target crashes or breaks an invariant
+# (the input that did it is kept in BUILD_DIR/artifacts/).
 #   fuzz/run.sh BUILD_DIR [RUNS_PER_TARGET]
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -15,23 +17,30 @@ cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 targets=(fuzz_pcx_read fuzz_curve_file fuzz_filter_file)
 cmake --build "$build" --target "${targets[@]}"
 
+work_root="$(mktemp -d)"
+trap 'rm -rf "$work_root"' EXIT
+
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 status=0
 for t in "${targets[@]}"; do
     seeds="$here/corpus/$t"
-    work="$build/corpus/$t"
+    work="$work_root/$t"
     artifacts="$build/artifacts/$t"
     mkdir -p "$work" "$artifacts"
-    echo "== $t: replaying $(ls "$seeds" | wc -l) seeds"
+    cp -R "$seeds/." "$work/"
+    count="$(ls "$seeds" | wc -l)"
+    echo "== $t: replaying $count seeds"
     if ! "$build/fuzz/$t" -runs=0 -artifact_prefix="$artifacts/" "$seeds" >"$build/$t.replay.log" 2>&1; then
         echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
     fi
     echo "== $t: fuzzing for $runs runs"
+    # New inputs go to the temporary copy only, never into the seed folder.
     if ! "$build/fuzz/$t" -seed=1 -runs="$runs" -timeout=5 -rss_limit_mb=2048 \
-            -artifact_prefix="$artifacts/" "$work" "$seeds" >"$build/$t.log" 2>&1; then
+            -artifact_prefix="$artifacts/" "$work" >"$build/$t.log" 2>&1; then
         echo "$t crashed:"; tail -60 "$build/$t.log"; status=1; continue
     fi
     grep -E "^(#[0-9]+ *DONE|Done [0-9]+ runs)" "$build/$t.log" | tail -1 || true
+    echo "summary: $t: $count seeds replayed, $runs runs"
 done
 exit $status
