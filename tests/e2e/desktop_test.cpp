@@ -290,6 +290,14 @@ TEST(Install, TheInstalledProgramStartsInAFolderItPrepared) {
           "share/icons/hicolor/scalable/apps/quillora.svg"})
         EXPECT_TRUE(fs::is_regular_file(prefix / path)) << path;
 
+    // The man page reads without a formatting warning.
+    if (std::system("command -v groff >/dev/null 2>&1") == 0) {
+        const std::string lint = "groff -man -ww -z '" + (prefix / "share/man/man1/quillora.1").string() +
+                                 "' 2>'" + (f / "man.txt").string() + "'";
+        EXPECT_EQ(std::system(lint.c_str()), 0);
+        EXPECT_EQ(f.read("man.txt"), "");
+    }
+
     const fs::path work = f / "work";
     fs::create_directories(work);
     const std::string program = (prefix / "bin/quillora").string();
