@@ -51,8 +51,8 @@ run_tests() {  # build dir
 
 packages() {
     install_missing_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev \
-        xvfb xdotool x11-xserver-utils xfonts-base evilwm imagemagick netpbm python3 python3-pil \
-        clang libclang-rt-14-dev
+        xvfb xdotool x11-xserver-utils xfonts-base evilwm desktop-file-utils groff-base \
+        imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev
     echo "summary: installed"
 }
 

@@ -298,6 +298,13 @@ TEST(Install, TheInstalledProgramStartsInAFolderItPrepared) {
         EXPECT_EQ(f.read("man.txt"), "");
     }
 
+    if (std::system("command -v desktop-file-validate >/dev/null 2>&1") == 0) {
+        const std::string check = "desktop-file-validate '" +
+                                  (prefix / "share/applications/quillora.desktop").string() + "' >'" +
+                                  (f / "desktop.txt").string() + "' 2>&1";
+        EXPECT_EQ(std::system(check.c_str()), 0) << f.read("desktop.txt");
+    }
+
     const fs::path work = f / "work";
     fs::create_directories(work);
     const std::string program = (prefix / "bin/quillora").string();
