@@ -111,7 +111,11 @@ std::string current_folder() {
 std::vector<std::string> data_folders(const std::string& program_path) {
     std::vector<std::string> folders;
     const fs::path bin = fs::path(program_path).parent_path();
+#ifdef QUILLORA_INSTALLED_DATA
+    folders.push_back((bin / QUILLORA_INSTALLED_DATA).lexically_normal().string());
+#else
     folders.push_back((bin.parent_path() / "share" / "quillora").string());
+#endif
 #if defined(QUILLORA_BUILD_DIR) && defined(QUILLORA_BUILD_SAMPLES_DIR) && defined(QUILLORA_SOURCE_DATA_DIR)
     // Only the program in its own build folder looks in the build and the
     // source folders; an installed one has everything beside it.

@@ -86,6 +86,18 @@ TEST(WheelKey, NotchesBecomeTheScrollKeys) {
             << c.vertical << " " << c.horizontal << " " << c.shift;
 }
 
+// An installed program looks beside itself only; the one in its build
+// folder also in the build's samples and the source's data/.
+TEST(DataFolders, InstalledOrInTheBuildFolder) {
+    const std::vector<std::string> installed = platform::data_folders("/opt/q/bin/quillora");
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0], "/opt/q/share/quillora");
+    const std::vector<std::string> built = platform::data_folders(QUILLORA_BINARY);
+    ASSERT_EQ(built.size(), 3u);
+    EXPECT_EQ(fs::path(built[1]).filename(), "samples");
+    EXPECT_EQ(fs::path(built[2]), fs::path(QUILLORA_SOURCE_DIR) / "data");
+}
+
 // A scratch folder that is the current folder while the test runs.
 class InFolder : public ::testing::Test {
 protected:
