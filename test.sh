@@ -5,14 +5,13 @@
 #
 # Each stage prints one line; its full output is kept in build/logs/STAGE.log
 # and printed when the stage fails. A stage is a function run by `stage`:
-# add one by writing the function and a `stage NAME FUNCTION` line below.
+# add one by writing the function and a `stage NAME FUNCTION` line in main.
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/packages.sh"
 
 jobs="${JOBS:-$(nproc)}"
-logs="$here/build/logs"
-mkdir -p "$logs"
+logs="${QUILLORA_LOGS:-$here/build/logs}"
 failed=()
 
 # stage NAME FUNCTION [ARGS...]: runs the function with its output in the
@@ -21,6 +20,7 @@ failed=()
 stage() {
     local name="$1" log="$logs/$1.log" start=$SECONDS
     shift
+    mkdir -p "$logs"
     if "$@" >"$log" 2>&1; then
         printf '%-12s ok    %4d s  %s\n' "$name" $((SECONDS - start)) \
             "$(sed -n 's/^summary: //p' "$log" | paste -sd ';' - | sed 's/;/; /g')"
@@ -70,13 +70,17 @@ fuzzing() {
     bash "$here/fuzz/run.sh" "$here/build/fuzz"
 }
 
-stage packages packages
-stage normal normal_suite
-stage sanitizers sanitizer_suite
-stage fuzzing fuzzing
+main() {
+    stage packages packages
+    stage normal normal_suite
+    stage sanitizers sanitizer_suite
+    stage fuzzing fuzzing
+    if [ ${#failed[@]} -gt 0 ]; then
+        echo "failed: ${failed[*]}"
+        return 1
+    fi
+    echo "all stages passed"
+}
 
-if [ ${#failed[@]} -gt 0 ]; then
-    echo "failed: ${failed[*]}"
-    exit 1
-fi
-echo "all stages passed"
+# Sourced (by a test of the stage runner), it only defines the functions.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then main; fi

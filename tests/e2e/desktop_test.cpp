@@ -273,6 +273,29 @@ TEST(RunCommand, HelpTouchesNoFolderAndOptionsMayComeFirst) {
     EXPECT_TRUE(text_at(s, 6, 5, "Image File           : MINE.PCX"));
 }
 
+// The test command's stage runner: one line for a stage that passes (with
+// what it marked as its summary), the whole log for one that fails, and the
+// log kept either way.
+TEST(TestCommand, EachStageIsOneLineAndAFailureShowsItsLog) {
+    Folder f(false);
+    f.write("stages.sh",
+            "source '" QUILLORA_SOURCE_DIR "/test.sh'\n"
+            "quiet() { echo 'compiling a.cpp'; echo 'summary: 3 tests passed'; }\n"
+            "broken() { echo 'compiling b.cpp'; echo 'b.cpp:1: error: oops'; return 1; }\n"
+            "stage quiet quiet\nstage broken broken\necho \"failed: ${failed[*]}\"\n");
+    const std::string command = "cd '" + f.path.string() + "' && QUILLORA_LOGS='" + (f / "logs").string() +
+                                "' bash stages.sh >out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+    const std::string out = f.read("out.txt");
+    EXPECT_NE(out.find("quiet        ok "), std::string::npos) << out;
+    EXPECT_NE(out.find(" s  3 tests passed\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("compiling a.cpp"), std::string::npos) << out;
+    EXPECT_NE(out.find("broken       FAILED"), std::string::npos) << out;
+    EXPECT_NE(out.find("compiling b.cpp\nb.cpp:1: error: oops\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("failed: broken\n"), std::string::npos) << out;
+    EXPECT_EQ(f.read("logs/quiet.log"), "compiling a.cpp\nsummary: 3 tests passed\n");
+}
+
 // `cmake --install` into a scratch prefix: the program, its data, the man
 // page and the desktop entry land in their places, and the installed
 // program prepares an empty folder with --init and loads a sample there.
