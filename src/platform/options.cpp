@@ -76,7 +76,8 @@ int parse_options(int argc, char** argv, Options& options) {
         } else if (!std::strcmp(arg, "--")) {
             options_ended = true;
         } else if (!std::strcmp(arg, "--init")) {
-            if (!options.open_path.empty()) return bad("unexpected argument ", options.open_path.c_str());
+            if (!options.open_path.empty())
+                return bad("unexpected argument ", options.open_path.c_str());
             init = true;
         } else if (!std::strcmp(arg, "--help") || !std::strcmp(arg, "-h")) {
             std::fputs(USAGE, stdout);
@@ -111,7 +112,8 @@ int parse_options(int argc, char** argv, Options& options) {
     }
     if (init) {
         if (init_folder_path.empty()) init_folder_path = ".";
-        return init_folder(init_folder_path, data_folders(program_path(argc > 0 ? argv[0] : nullptr)), stdout, stderr);
+        const std::string self = program_path(argc > 0 ? argv[0] : nullptr);
+        return init_folder(init_folder_path, data_folders(self), stdout, stderr);
     }
     return -1;
 }
