@@ -149,9 +149,13 @@ struct WindowManager {
             wait_for(pid, 5000ms);
         }
     }
+    // Returns once the manager has announced itself on the root window
+    // (bounded), so that it manages the program's window from the start.
     void start(const std::string& display, const fs::path& log) {
         pid = spawn({"evilwm", "-fn", "fixed"}, display, {}, log);
-        std::this_thread::sleep_for(300ms);
+        const std::string check = "DISPLAY=" + display +
+                                  " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
+        for (int i = 0; i < 100 && std::system(check.c_str()) != 0; ++i) std::this_thread::sleep_for(50ms);
     }
 };
 
@@ -173,7 +177,8 @@ protected:
 
     void SetUp() override {
         if (!have("Xvfb") || !have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool not installed";
-        if (needs_window_manager() && !have("evilwm")) GTEST_SKIP() << "evilwm not installed";
+        if (needs_window_manager() && (!have("evilwm") || !have("xprop")))
+            GTEST_SKIP() << "evilwm or xprop not installed";
         folder = fs::absolute(fs::path("window_runs") /
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
