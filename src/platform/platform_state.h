@@ -62,6 +62,9 @@ struct State {
     // Screen memory changed since the last poll: the program is drawing, not
     // waiting, so a poll that brings nothing must not sleep.
     bool drawn_since_poll = false;
+    // Extended-memory moves so far: key polls between which the image was
+    // worked on come from a long operation, not from a loop waiting for a key.
+    uint64_t store_moves = 0;
     std::vector<std::string> text_screen;
 
     // mouse
@@ -123,6 +126,9 @@ void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
 void window_key_idle();             // an empty key poll
+// Whether a streak of 256 empty key polls is a loop waiting for a key (and
+// may sleep): it came in under 2 ms and no image row moved meanwhile.
+bool key_streak_is_waiting(uint64_t elapsed_ms, uint64_t store_moves_during);
 void window_fetch();                // takes pending window events now
 
 // screen.cpp

@@ -87,6 +87,7 @@ struct Window {
     std::deque<SDL_Event> mouse_events;  // applied one button change per read
     int key_only_polls = 0;              // empty key polls since the last wait
     uint64_t streak_start = 0;
+    uint64_t streak_moves = 0;           // state.store_moves when the streak began
     uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
 };
 
@@ -432,16 +433,24 @@ void window_wait(int milliseconds) {
     window_pump();
 }
 
-// A loop polling only the keyboard in a tight spin (256 empty polls in
-// under 2 ms) is waiting for a key: let it sleep. A long operation, which
-// polls once per row of work, is far slower than that and never waits.
+// A long operation polls the keyboard once per row of work; its rows can
+// take well under a microsecond, but it moves store rows between polls and
+// must never be put to sleep.
+bool key_streak_is_waiting(uint64_t elapsed_ms, uint64_t store_moves_during) {
+    return elapsed_ms < 2 && store_moves_during == 0;
+}
+
+// A loop polling only the keyboard in a tight spin is waiting for a key:
+// let it sleep.
 void window_key_idle() {
     if (!win.window) return;
     uint64_t now = sdl.SDL_GetTicks64();
-    if (win.key_only_polls++ == 0) win.streak_start = now;
+    if (win.key_only_polls++ == 0) {
+        win.streak_start = now;
+        win.streak_moves = state.store_moves;
+    }
     if (win.key_only_polls < 256) return;
-    bool spinning = now - win.streak_start < 2;
-    if (spinning) {
+    if (key_streak_is_waiting(now - win.streak_start, state.store_moves - win.streak_moves)) {
         if (state.screen_changed) present();
         window_wait(20);
     }

@@ -64,6 +64,7 @@ bool xms_free(uint16_t handle) {
 }
 
 bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length) {
+    ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !source)) return false;
     if (length == 0) return true;
@@ -84,6 +85,7 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
 }
 
 bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length) {
+    ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !target)) return false;
     if (length == 0) return true;

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "support/e2e.h"
 
 namespace {
@@ -415,3 +416,15 @@ TEST_F(Input, WithoutAMouseReadsReportNothing) {
 }
 
 }  // namespace
+
+// A streak of empty key polls sleeps only when nothing else happened: a
+// fast operation polling Esc once per row keeps its speed in a window.
+TEST(KeyStreak, SleepsOnlyWhenNoImageRowMoved) {
+    struct Case {
+        uint64_t elapsed_ms, moves;
+        bool waiting;
+    } cases[] = {{0, 0, true}, {1, 0, true}, {2, 0, false}, {0, 1, false}, {1, 512, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::detail::key_streak_is_waiting(c.elapsed_ms, c.moves), c.waiting)
+            << c.elapsed_ms << " ms, " << c.moves << " moves";
+}
