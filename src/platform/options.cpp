@@ -30,6 +30,9 @@ const char* USAGE =
     "  --no-xms              start without extended memory\n"
     "  --memory KB           extended memory available, 1..4194303 KB (default 32767)\n"
     "  --printer PATH        file or device that receives printer output (default LPT1.PRN)\n"
+    "  --printer '|COMMAND'  pipe each print job to COMMAND (run by /bin/sh)\n"
+    "  --print-preview JOB.PRN OUT.png\n"
+    "                        write each page of a printer stream as a 1-bit PNG and end\n"
     "  --disk-full           testing aid: report no free space on the current drive\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
@@ -100,6 +103,12 @@ int parse_options(int argc, char** argv, Options& options) {
             const char* v = value();
             if (!v || !*v) return bad("missing value after ", arg);
             *target = v;
+        } else if (!std::strcmp(arg, "--print-preview")) {
+            const char* job = value();
+            const char* out = value();
+            if (!job || !*job || !out || !*out) return bad("two files needed after ", arg);
+            options.print_preview_job = job;
+            options.print_preview_out = out;
         } else if (!std::strcmp(arg, "--scale")) {
             if (!parse_number(value(), 1, 16, n)) return bad("bad value for ", arg);
             options.scale = int(n);

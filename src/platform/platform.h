@@ -34,6 +34,9 @@ struct Options {
     std::string printer_path = "LPT1.PRN";
     bool disk_full = false;  // testing aid: the free-space query reports 0
     std::string open_path;   // an image to load as new after the title screen
+    // --print-preview JOB OUT: turn a printer stream into PNG pages and end.
+    std::string print_preview_job;
+    std::string print_preview_out;
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
@@ -173,14 +176,28 @@ void abandon_replacement(ReplacementFile& replacement);
 
 // ---- printer port ----------------------------------------------------------
 
+// The port is the --printer path: a file (appended to), a device or a FIFO,
+// or "|COMMAND", a command run by /bin/sh -c that takes each job on its
+// standard input. It is opened by the first status read or byte of a job
+// and closed by printer_end_job. No write waits for ever: one that makes no
+// progress for the time-out (10 s; QUILLORA_PRINTER_TIMEOUT_MS for tests)
+// fails the port with a time-out, and a failed port stays failed until the
+// job ends.
 constexpr uint8_t PRINTER_TIME_OUT = 0x01;
 constexpr uint8_t PRINTER_IO_ERROR = 0x08;
 constexpr uint8_t PRINTER_SELECTED = 0x10;
 constexpr uint8_t PRINTER_OUT_OF_PAPER = 0x20;
 constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
 uint8_t printer_status();
-// Sends one byte; returns the status after it.
+// Sends one byte, or many; returns the status after them. Bytes are
+// buffered and go out when the buffer fills, at the next input poll and at
+// the end of the job.
 uint8_t printer_print(uint8_t byte);
+uint8_t printer_write(const uint8_t* bytes, size_t count);
+// Sends what is buffered and closes the port; for a command, waits (up to the
+// time-out) for it to end and counts a failing exit as an I/O error. Returns
+// the job's final status (error bits when anything in it failed).
+uint8_t printer_end_job();
 
 }  // namespace platform
 

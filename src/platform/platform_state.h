@@ -92,8 +92,10 @@ struct State {
 
     // files and printer
     bool disk_full = false;
-    FILE* printer = nullptr;
-    bool printer_failed = false;
+    int printer_fd = -1;
+    int printer_child = -1;     // the command's process while a job runs
+    uint8_t printer_fault = 0;  // error bits once the port failed
+    std::vector<uint8_t> printer_buffer;
 };
 
 extern State state;

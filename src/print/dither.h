@@ -1,4 +1,4 @@
-// Edit > Dither/Halftone.
+// Edit > Dither/Halftone: the whole image to black and white.
 #pragma once
 
-void dither_menu();
+void dither_command();

@@ -1,6 +1,7 @@
 // The whole run of the program: options, platform, start-up, the main loop,
 // and the exit code.
 #include "platform/platform.h"
+#include "print/job_preview.h"
 #include "shell/shell.h"
 #include "store/row_store.h"
 #include "ui/messages.h"
@@ -9,6 +10,8 @@ int run_program(int argc, char** argv) {
     platform::Options options;
     int code = platform::parse_options(argc, argv, options);
     if (code >= 0) return code;
+    if (!options.print_preview_job.empty())
+        return print_preview_command(options.print_preview_job, options.print_preview_out);
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
     try {

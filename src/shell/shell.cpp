@@ -216,7 +216,7 @@ void edit_menu() {
         case 2: filter_menu(); break;
         case 3: size_menu(); break;
         case 4: position_menu(); break;
-        case 5: dither_menu(); break;
+        case 5: dither_command(); break;
         case MENU_BACK: return;
         default: break;
         }

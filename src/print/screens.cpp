@@ -1,0 +1,111 @@
+// Burkes error diffusion and the ordered halftone screens, one row at a time.
+#include "print/screens.h"
+
+#include <algorithm>
+
+const HalftoneScreen halftone_screens[HALFTONE_SCREENS] = {
+    {6, 3,
+     {{14, 8, 16, 31, 21, 29},
+      {6, 0, 2, 18, 31, 22},
+      {12, 4, 10, 26, 25, 31},
+      {30, 20, 28, 15, 9, 17},
+      {19, 31, 23, 7, 1, 3},
+      {27, 24, 31, 13, 5, 11}}},
+    {6, 3,
+     {{29, 18, 12, 19, 30, 31},
+      {17, 7, 4, 8, 20, 28},
+      {11, 3, 0, 1, 9, 27},
+      {16, 6, 2, 5, 13, 26},
+      {25, 15, 10, 14, 21, 31},
+      {31, 24, 23, 22, 31, 31}}},
+    {4, 4, {{0, 6, 9, 15}, {11, 13, 2, 4}, {7, 1, 14, 8}, {12, 10, 5, 3}}},
+};
+
+namespace {
+
+inline int clamp_byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+}  // namespace
+
+// The error of a pixel is split 8, 4 to the right and 2, 4, 8, 4, 2 below
+// (over 32), each share truncated toward zero; shares that would leave the
+// image's columns are dropped. The two pixels to the right and the five below
+// are kept in locals while x moves, so every pixel is loaded and stored once.
+void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
+                        const uint8_t* curve) {
+    const int w = width;
+    if (w <= 0) return;
+    // right1, right2: working values of row[x+1], row[x+2].
+    int right1 = w > 1 ? row[1] : 0;
+    int right2 = w > 2 ? row[2] : 0;
+    int current = row[0];
+    // b_m2 .. b_p2: working values of below[x-2 .. x+2] (b_m2, b_m1 only
+    // once they exist).
+    int b_m2 = 0, b_m1 = 0;
+    int b_0 = below[0];
+    int b_p1 = w > 1 ? below[1] : 0;
+    int b_p2 = w > 2 ? below[2] : 0;
+    for (int x = 0; x < w; ++x) {
+        row[x] = uint8_t(current);
+        const int v = curve[current];
+        int err;
+        if (v > 128) {
+            out[x] = 255;
+            err = v - 255;
+        } else {
+            out[x] = 0;
+            err = v;
+        }
+        if (err != 0) {
+            const int m = err < 0 ? -err : err;
+            const int s = err < 0 ? -1 : 1;
+            const int q4 = s * (m >> 2), q8 = s * (m >> 3), q16 = s * (m >> 4);
+            right1 = clamp_byte(right1 + q4);
+            right2 = clamp_byte(right2 + q8);
+            if (x >= 2) b_m2 = clamp_byte(b_m2 + q16);
+            if (x >= 1) b_m1 = clamp_byte(b_m1 + q8);
+            b_0 = clamp_byte(b_0 + q4);
+            b_p1 = clamp_byte(b_p1 + q8);
+            b_p2 = clamp_byte(b_p2 + q16);
+        }
+        // Columns past the image received nothing above (their shares are
+        // dropped): only image columns are written back.
+        if (x >= 2) below[x - 2] = uint8_t(b_m2);
+        b_m2 = b_m1;
+        b_m1 = b_0;
+        b_0 = b_p1;
+        b_p1 = b_p2;
+        b_p2 = x + 3 < w ? below[x + 3] : 0;
+        current = right1;
+        right1 = right2;
+        right2 = x + 3 < w ? row[x + 3] : 0;
+    }
+    // The last two columns of the row below still sit in locals.
+    if (w >= 2) below[w - 2] = uint8_t(b_m2);
+    below[w - 1] = uint8_t(b_m1);
+}
+
+void build_halftone_lut(int screen, const uint8_t* curve, HalftoneLut& lut) {
+    const HalftoneScreen& h = halftone_screens[std::clamp(screen, 1, HALFTONE_SCREENS) - 1];
+    lut.size = h.size;
+    for (int p = 0; p < h.size; ++p)
+        for (int c = 0; c < h.size; ++c)
+            for (int v = 0; v < 256; ++v)
+                lut.black[p][c][v] = (curve[v] >> h.shift) > h.cell[p][c] ? 255 : 0;
+}
+
+void halftone_convert_row(const uint8_t* row, uint8_t* out, uint16_t width, uint32_t store_row,
+                          const HalftoneLut& lut) {
+    const int n = lut.size;
+    const auto& black = lut.black[store_row % uint32_t(n)];
+    const int w = width;
+    int x = 0;
+    if (n == 6) {
+        for (; x + 6 <= w; x += 6)
+            for (int c = 0; c < 6; ++c) out[x + c] = black[c][row[x + c]];
+    } else {
+        for (; x + 4 <= w; x += 4)
+            for (int c = 0; c < 4; ++c) out[x + c] = black[c][row[x + c]];
+    }
+    for (int c = 0; x < w; ++x, ++c) out[x] = black[c][row[x]];
+}
