@@ -1,0 +1,162 @@
+// Reading printer streams back into pages, and the PNG files of the pages.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "print/job_preview.h"
+#include "print/streams.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+DecodedJob decode(const std::string& s) {
+    return decode_print_job(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
+
+std::string epson_band(int mode_byte, const std::string& columns) {
+    std::string s = "\x1B*";
+    s += char(mode_byte);
+    s += char(columns.size() & 0xFF);
+    s += char(columns.size() >> 8);
+    return s + columns + "\r\r\x1BJ\x18";
+}
+
+TEST(JobDecode, EpsonBandsStackEightDotRowsEach) {
+    const std::string job = "\x1B@" + epson_band(5, std::string("\x80\x01\xFF", 3)) +
+                            epson_band(5, std::string("\x40", 1)) + "\f";
+    const DecodedJob d = decode(job);
+    ASSERT_EQ(d.error, "");
+    ASSERT_EQ(d.pages.size(), 1u);
+    const PrintedPage& p = d.pages[0];
+    EXPECT_EQ(p.printer_type, PRINTER_EPSON);
+    EXPECT_EQ(p.dpi_x, 72);
+    EXPECT_EQ(p.dpi_y, 72);
+    EXPECT_EQ(p.width, 3u);
+    ASSERT_EQ(p.rows.size(), 16u);
+    EXPECT_TRUE(p.dot(0, 0));
+    EXPECT_FALSE(p.dot(0, 1));
+    EXPECT_TRUE(p.dot(1, 7));
+    for (uint32_t y = 0; y < 8; ++y) EXPECT_TRUE(p.dot(2, y)) << y;
+    EXPECT_TRUE(p.dot(0, 9));
+    EXPECT_FALSE(p.dot(1, 9));
+}
+
+TEST(JobDecode, EpsonDensitiesGiveTheHorizontalResolution) {
+    const int modes[] = {5, 4, 6, 2, 3};
+    for (int m = 0; m < EPSON_MODES; ++m) {
+        const DecodedJob d = decode("\x1B@" + epson_band(modes[m], "\x01") + "\f");
+        ASSERT_EQ(d.pages.size(), 1u) << d.error;
+        EXPECT_EQ(d.pages[0].dpi_x, EPSON_DENSITIES[m]);
+        EXPECT_EQ(d.pages[0].dpi_y, 72);
+    }
+}
+
+TEST(JobDecode, LaserJetRowsAtTheirResolutionAndPagesSplitAtFormFeeds) {
+    const std::string row1 = "\x1B*b2W\x80\x01", row2 = std::string("\x1B*b1W\0", 6);
+    const std::string job = "\x1B*t300R\x1B*r0A" + row1 + row2 + "\x1B*rB\f" +
+                            "\x1B*t150R\x1B*r0A" + row2 + row1 + "\x1B*rB\f";
+    const DecodedJob d = decode(job);
+    ASSERT_EQ(d.error, "");
+    ASSERT_EQ(d.pages.size(), 2u);
+    EXPECT_EQ(d.pages[0].dpi_x, 300);
+    EXPECT_EQ(d.pages[0].dpi_y, 300);
+    EXPECT_EQ(d.pages[0].width, 16u);
+    ASSERT_EQ(d.pages[0].rows.size(), 2u);
+    EXPECT_TRUE(d.pages[0].dot(0, 0));
+    EXPECT_TRUE(d.pages[0].dot(15, 0));
+    EXPECT_FALSE(d.pages[0].dot(0, 1));
+    EXPECT_EQ(d.pages[1].dpi_x, 150);
+    EXPECT_TRUE(d.pages[1].dot(15, 1));
+}
+
+// Every refusal names the offset where the fault starts; the pages finished
+// before it are kept.
+TEST(JobDecode, RefusesWhatThisProgramNeverWritesNamingTheOffset) {
+    const std::string page = "\x1B@" + epson_band(5, "\x01") + "\f";
+    const std::string band = epson_band(5, "\x01");  // 11 bytes
+    struct Case {
+        std::string tail;
+        size_t at;  // the offset named, from the end of the first page
+        std::string what;
+    };
+    const Case cases[] = {
+        {"A", 0, "unexpected byte 0x41"},
+        {"\x1B(s3B", 0, "an escape sequence this program does not write"},
+        {"\x1B*t600R", 0, "a raster resolution other than 75, 100, 150 or 300"},
+        {std::string("\x1B*b2W\0\0", 7), 0, "raster data outside raster graphics"},
+        {"\x1BJ\x10", 0, "a paper advance that is not a whole dot row"},
+        {"\x1B*r0A\x1B*b1W\x01" + band, 11,
+         "Epson and LaserJet commands are mixed in one page"},
+        {band + epson_band(3, "\x01"), 11, "the resolution changes inside a page"},
+        {"\x1B*t300R\x1B*r0A\x1B*b123456W", 12, "a number of more than five digits"},
+        // Truncated: inside a command, and a page without its form feed.
+        {std::string("\x1B*\x05\x10\0\x01\x02", 7), 0, "the stream ends inside this command"},
+        {"\x1B*r0A\x1B*b4W\x01", 5, "the stream ends inside this command"},
+        {"\x1B", 0, "the stream ends inside this command"},
+        {band, 11, "the stream ends before the page's form feed"},
+    };
+    for (const Case& c : cases) {
+        const DecodedJob d = decode(page + c.tail);
+        EXPECT_EQ(d.error, "offset " + std::to_string(page.size() + c.at) + ": " + c.what);
+        EXPECT_EQ(d.pages.size(), 1u) << c.what;
+    }
+}
+
+TEST(JobDecode, AJobStoppedBeforeItsFirstBandHasNoPage) {
+    const DecodedJob d = decode("\x1B@\f");
+    EXPECT_EQ(d.error, "");
+    EXPECT_TRUE(d.pages.empty());
+}
+
+TEST(PageFiles, FurtherPagesAreNumberedBeforeTheExtension) {
+    EXPECT_EQ(page_file_name("OUT.png", 1), "OUT.png");
+    EXPECT_EQ(page_file_name("OUT.png", 2), "OUT-2.png");
+    EXPECT_EQ(page_file_name("dir.v2/out", 3), "dir.v2/out-3");
+    EXPECT_EQ(page_file_name(".png", 2), ".png-2");
+}
+
+TEST(PageFiles, PngIsOneBitBlackOnWhiteWithTheResolution) {
+    PrintedPage p;
+    p.printer_type = PRINTER_EPSON;
+    p.dpi_x = 240;
+    p.dpi_y = 72;
+    p.width = 10;
+    p.rows = {{0x80, 0x40}, {}, {0x00, 0x40}};
+    const fs::path path = fs::temp_directory_path() / ("quillora_page_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(write_page_png(p, path.string()));
+
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_read_info(png, info);
+    EXPECT_EQ(png_get_image_width(png, info), 10u);
+    EXPECT_EQ(png_get_image_height(png, info), 3u);
+    EXPECT_EQ(png_get_bit_depth(png, info), 1);
+    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_GRAY);
+    png_uint_32 rx = 0, ry = 0;
+    int unit = 0;
+    ASSERT_TRUE(png_get_pHYs(png, info, &rx, &ry, &unit));
+    EXPECT_EQ(unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(rx, 9449u);  // 240 / 0.0254
+    EXPECT_EQ(ry, 2835u);  // 72 / 0.0254
+    png_set_packing(png);
+    std::vector<uint8_t> rows(30);
+    for (int y = 0; y < 3; ++y) png_read_row(png, rows.data() + 10 * y, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(f);
+    fs::remove(path);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool dot = (y == 0 && (x == 0 || x == 9)) || (y == 2 && x == 9);
+            EXPECT_EQ(rows[size_t(10 * y + x)], dot ? 0 : 1) << x << "," << y;
+        }
+}
+
+}  // namespace
