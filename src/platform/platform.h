@@ -211,6 +211,8 @@ namespace platform {
 bool add_script_text(const std::string& text, std::string& error);
 // Input polls made so far (key polls and mouse reads).
 uint64_t poll_count();
+// Closes the printer port and makes path the port from the next job on.
+void set_printer_path(const std::string& path);
 // Makes free_clusters() report a full disk (as --disk-full does).
 void set_simulated_disk_full(bool full);
 

@@ -198,6 +198,11 @@ uint8_t printer_write(const uint8_t* bytes, size_t count) {
 
 uint8_t printer_print(uint8_t byte) { return printer_write(&byte, 1); }
 
+void set_printer_path(const std::string& path) {
+    detail::printer_close();
+    state.options.printer_path = path;
+}
+
 uint8_t printer_end_job() {
     drain();
     if (state.printer_fd >= 0) ::close(state.printer_fd);

@@ -23,6 +23,7 @@ constexpr uint32_t BAND_READ_ROWS = 9;
 
 HalftoneLut halftone_lut;
 int lut_screen = 0;
+BurkesLut burkes_lut;
 
 // The rows a band may read: the source half in preview mode, else the store.
 uint32_t readable_rows() {
@@ -44,7 +45,7 @@ void burkes_row(uint8_t* band_a, uint8_t* band_b, int row_in_band) {
     const size_t stride = store_layout.row_stride;
     uint8_t* row = band_a + size_t(row_in_band) * stride;
     burkes_convert_row(row, row + stride, band_b + size_t(row_in_band) * stride,
-                       store_layout.image_width, print_curve);
+                       store_layout.image_width, burkes_lut);
 }
 
 void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
@@ -70,6 +71,7 @@ BandResult run_bands(int method, int output) {
     const uint32_t limit = readable_rows();
     // The curve may have changed since the last run.
     lut_screen = 0;
+    build_burkes_lut(print_curve, burkes_lut);
     for (uint32_t r = first; r < image_end; r += BAND_STEP) {
         if ((poll_key() & 0xFF) == 27) return BANDS_STOPPED;
         show_progress(uint16_t(r - first), s.image_depth, uint16_t(s.image_depth >> PROGRESS_SHIFT));

@@ -23,16 +23,29 @@ const HalftoneScreen halftone_screens[HALFTONE_SCREENS] = {
 
 namespace {
 
-inline int clamp_byte(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+inline int clamp_byte(int v) { return std::min(std::max(v, 0), 255); }
 
 }  // namespace
+
+void build_burkes_lut(const uint8_t* curve, BurkesLut& lut) {
+    for (int c = 0; c < 256; ++c) {
+        const int v = curve[c];
+        const int err = v > 128 ? v - 255 : v;
+        const int m = err < 0 ? -err : err;
+        const int sign = err < 0 ? -1 : 1;
+        lut.step[c] = {int16_t(sign * (m >> 2)), int16_t(sign * (m >> 3)),
+                       int16_t(sign * (m >> 4)), uint8_t(v > 128 ? 255 : 0)};
+    }
+}
 
 // The error of a pixel is split 8, 4 to the right and 2, 4, 8, 4, 2 below
 // (over 32), each share truncated toward zero; shares that would leave the
 // image's columns are dropped. The two pixels to the right and the five below
-// are kept in locals while x moves, so every pixel is loaded and stored once.
+// are kept in locals while x moves, so every pixel is loaded and stored once;
+// the table turns a stored value straight into its decision and shares, which
+// keeps the chain from one pixel to the next short.
 void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
-                        const uint8_t* curve) {
+                        const BurkesLut& lut) {
     const int w = width;
     if (w <= 0) return;
     // right1, right2: working values of row[x+1], row[x+2].
@@ -47,27 +60,15 @@ void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t wid
     int b_p2 = w > 2 ? below[2] : 0;
     for (int x = 0; x < w; ++x) {
         row[x] = uint8_t(current);
-        const int v = curve[current];
-        int err;
-        if (v > 128) {
-            out[x] = 255;
-            err = v - 255;
-        } else {
-            out[x] = 0;
-            err = v;
-        }
-        if (err != 0) {
-            const int m = err < 0 ? -err : err;
-            const int s = err < 0 ? -1 : 1;
-            const int q4 = s * (m >> 2), q8 = s * (m >> 3), q16 = s * (m >> 4);
-            right1 = clamp_byte(right1 + q4);
-            right2 = clamp_byte(right2 + q8);
-            if (x >= 2) b_m2 = clamp_byte(b_m2 + q16);
-            if (x >= 1) b_m1 = clamp_byte(b_m1 + q8);
-            b_0 = clamp_byte(b_0 + q4);
-            b_p1 = clamp_byte(b_p1 + q8);
-            b_p2 = clamp_byte(b_p2 + q16);
-        }
+        const BurkesLut::Step step = lut.step[current];
+        out[x] = step.out;
+        right1 = clamp_byte(right1 + step.q4);
+        right2 = clamp_byte(right2 + step.q8);
+        if (x >= 2) b_m2 = clamp_byte(b_m2 + step.q16);
+        if (x >= 1) b_m1 = clamp_byte(b_m1 + step.q8);
+        b_0 = clamp_byte(b_0 + step.q4);
+        b_p1 = clamp_byte(b_p1 + step.q8);
+        b_p2 = clamp_byte(b_p2 + step.q16);
         // Columns past the image received nothing above (their shares are
         // dropped): only image columns are written back.
         if (x >= 2) below[x - 2] = uint8_t(b_m2);

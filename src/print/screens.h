@@ -14,13 +14,24 @@ struct HalftoneScreen {
 };
 extern const HalftoneScreen halftone_screens[HALFTONE_SCREENS];
 
+// The curve folded into Burkes: for every stored value the decision (0 or
+// 255) and its error's shares of 8, 4 and 2 over 32, truncated toward zero.
+struct BurkesLut {
+    struct Step {
+        int16_t q4, q8, q16;
+        uint8_t out;
+    };
+    Step step[256];
+};
+void build_burkes_lut(const uint8_t* curve, BurkesLut& lut);
+
 // Converts columns 0 .. width - 1 of row (0 white, 255 black into out) by
-// error diffusion. The row's own later pixels and the row below receive the
-// error: both are working values read through curve, and every share is
-// clamped to 0..255 as it is added. Columns of out from width on are not
-// touched.
+// error diffusion: a value read through the curve above 128 is black. The
+// row's own later pixels and the row below receive the error, added to the
+// stored values and clamped to 0..255 as each share is added. Columns of out
+// from width on are not touched.
 void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
-                        const uint8_t* curve);
+                        const BurkesLut& lut);
 
 // A screen with the curve and the scaling folded in: for each cell position
 // the black (255) or white (0) answer for every stored value.

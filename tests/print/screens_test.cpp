@@ -19,7 +19,9 @@ const Identity identity;
 std::vector<uint8_t> burkes(std::vector<uint8_t>& row, std::vector<uint8_t>& below,
                             const uint8_t* curve = identity.curve) {
     std::vector<uint8_t> out(row.size(), 77);
-    burkes_convert_row(row.data(), below.data(), out.data(), uint16_t(row.size()), curve);
+    BurkesLut lut;
+    build_burkes_lut(curve, lut);
+    burkes_convert_row(row.data(), below.data(), out.data(), uint16_t(row.size()), lut);
     return out;
 }
 
@@ -69,7 +71,9 @@ TEST(Burkes, NegativeErrorTruncatesTowardZeroAndClampsAtZero) {
 TEST(Burkes, SharesPastTheImageColumnsAreDropped) {
     // Width 2 of a longer buffer: column 2 and on never change.
     std::vector<uint8_t> row{0, 100, 50, 50}, below{0, 0, 50, 50}, out(4, 77);
-    burkes_convert_row(row.data(), below.data(), out.data(), 2, identity.curve);
+    BurkesLut lut;
+    build_burkes_lut(identity.curve, lut);
+    burkes_convert_row(row.data(), below.data(), out.data(), 2, lut);
     EXPECT_EQ(row[2], 50);
     EXPECT_EQ(below[2], 50);
     EXPECT_EQ(out[2], 77);
