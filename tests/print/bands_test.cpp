@@ -69,18 +69,20 @@ TEST_F(BandLoop, PreviewKeepsToItsHalves) {
     store_image(592, 1, [](int, int) { return 0; });
     ASSERT_EQ(store_layout.store_rows, 1771);
     store_layout.preview_mode = 1;
-    store_layout.image_depth = 883;  // rows 2..884, the source half is 0..884
+    // Rows 2..882 and the two margin rows below fill the source half 0..884;
+    // the last band starts at row 882.
+    store_layout.image_depth = 881;
     apply_layout();
     ASSERT_EQ(store_layout.result_offset, 885);
-    for (uint32_t r = 2; r < 885; ++r) fill_row(r, 255);
+    for (uint32_t r = 2; r < 883; ++r) fill_row(r, 255);
     prepare_result_half();
     EXPECT_EQ(run_bands(METHOD_HALFTONE_3, BAND_TO_STORE), BANDS_DONE);
-    for (uint32_t r : {2u, 500u, 884u}) {
+    for (uint32_t r : {2u, 500u, 882u}) {
         EXPECT_EQ(row(r)[3], 255) << "source row " << r << " untouched";
         const std::vector<uint8_t> v = row(r + 885);
         for (int x = 0; x < 592; ++x) ASSERT_EQ(v[size_t(x)], halftone_3_of_black(r, x)) << r << "," << x;
     }
-    EXPECT_EQ(row(885 + 885)[0], 0);
+    EXPECT_EQ(row(883 + 885)[0], 0) << "only image rows are written back";
 }
 
 TEST_F(BandLoop, EscBetweenBandsLeavesTheRestUnconverted) {
