@@ -29,7 +29,7 @@ struct Decoder {
     uint32_t x = 0, y = 0;  // Epson head position / HP next raster row
     bool raster = false;
     uint16_t hp_dpi = 75;
-    bool page_started = false;  // anything since the last form feed
+    bool page_started = false;  // any command since the last form feed
 
     bool fail(size_t offset, const std::string& what) {
         char text[64];
@@ -138,17 +138,13 @@ struct Decoder {
             if (n % 3) return fail(start, "a paper advance that is not a whole dot row");
             y += n / 3u;
             if (y > MAX_PAGE_ROWS) return fail(start, "the page grows too large");
-            page_started = true;
             return true;
         }
         if (c != '*') return fail(start, "an escape sequence this program does not write");
         if (!need(start, 1)) return false;
         const uint8_t kind = bytes[at++];
         for (int m = 0; m < EPSON_MODES; ++m)
-            if (kind == EPSON_MODE_COMMANDS[m][2]) {
-                page_started = true;
-                return epson_graphics(start, m);
-            }
+            if (kind == EPSON_MODE_COMMANDS[m][2]) return epson_graphics(start, m);
         uint32_t value = 0;
         if (kind == 't') {
             if (!number(start, 'R', value)) return false;
@@ -169,13 +165,11 @@ struct Decoder {
             if (!number(start, 'A', value)) return false;
             if (value > 1) return fail(start, "a raster start other than 0 or 1");
             raster = true;
-            page_started = true;
             return true;
         }
         if (kind == 'b') {
             if (!number(start, 'W', value)) return false;
             if (!raster) return fail(start, "raster data outside raster graphics");
-            page_started = true;
             return hp_row(start, value);
         }
         return fail(start, "an escape sequence this program does not write");
@@ -194,6 +188,9 @@ struct Decoder {
             const size_t start = at;
             const uint8_t c = bytes[at++];
             if (c == 0x1B) {
+                // Every job of this program ends with a form feed: a stream
+                // that stops after any command was cut short.
+                page_started = true;
                 if (!escape(start)) return;
             } else if (c == 0x0D) {
                 x = 0;

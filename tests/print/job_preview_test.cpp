@@ -107,6 +107,21 @@ TEST(JobDecode, RefusesWhatThisProgramNeverWritesNamingTheOffset) {
     }
 }
 
+// Cut anywhere, a job gives the pages finished before the cut and an error,
+// unless the cut falls right after a form feed.
+TEST(JobDecode, EveryCutOfAJobKeepsTheFinishedPages) {
+    const std::string epson = "\x1B@" + epson_band(3, "\x81\x42") + epson_band(3, "\x18") + "\f";
+    const std::string hp = "\x1B*t100R\x1B*r0A\x1B*b2W\xF0\x0F\x1B*b1W\x01\x1B*rB\f";
+    const std::string job = epson + hp;
+    for (size_t cut = 0; cut < job.size(); ++cut) {
+        const DecodedJob d = decode(job.substr(0, cut));
+        const size_t finished = cut >= epson.size() ? 1 : 0;
+        EXPECT_EQ(d.pages.size(), finished) << cut;
+        EXPECT_EQ(d.error.empty(), cut == 0 || cut == epson.size()) << cut << ": " << d.error;
+    }
+    EXPECT_EQ(decode(job).pages.size(), 2u);
+}
+
 TEST(JobDecode, AJobStoppedBeforeItsFirstBandHasNoPage) {
     const DecodedJob d = decode("\x1B@\f");
     EXPECT_EQ(d.error, "");
