@@ -183,24 +183,30 @@ bool write_replacing(const std::string& target, const std::string& text) {
 
 }  // namespace
 
-uint16_t read_curve_file(const char* name, uint8_t* curve, int count) {
-    FILE* file = open_for_reading(name);
-    if (!file) return ERR_READING_FILE;
+// The numbers are read into a copy and taken only once the whole file was
+// read: a file that fails part-way leaves the curve exactly as it was.
+uint16_t read_curve_from(FILE* file, uint8_t* curve, int count) {
+    uint8_t read[256];
+    if (count < 0 || count > 256) return ERR_READING_FILE;
     NumberReader reader{file};
     // A file without any number gives entries of 0.
     uint8_t last = 0;
     for (int i = 0; i < count; ++i) {
         uint8_t value;
         if (reader.hex(value)) last = value;
-        // A failed read stores nothing: the entries before it keep what was read.
-        if (std::ferror(file)) {
-            std::fclose(file);
-            return ERR_READING_FILE;
-        }
-        curve[i] = last;
+        if (std::ferror(file)) return ERR_READING_FILE;
+        read[i] = last;
     }
-    std::fclose(file);
+    std::memcpy(curve, read, size_t(count));
     return 0;
+}
+
+uint16_t read_curve_file(const char* name, uint8_t* curve, int count) {
+    FILE* file = open_for_reading(name);
+    if (!file) return ERR_READING_FILE;
+    const uint16_t result = read_curve_from(file, curve, count);
+    std::fclose(file);
+    return result;
 }
 
 uint16_t write_curve_file(const uint8_t* curve, int count, const char* name) {
@@ -221,24 +227,30 @@ uint16_t write_curve_file(const uint8_t* curve, int count, const char* name) {
     return write_replacing(file_name_of(name), text) ? 0 : 1;
 }
 
-uint16_t read_filter_file(int16_t* filter, int count, const char* name) {
-    FILE* file = open_for_reading(name);
-    if (!file) return ERR_READING_FILE;
+// As for curves: the coefficients change only when the whole file was read.
+uint16_t read_filter_from(FILE* file, int16_t* filter, int count) {
+    int16_t read[9];
+    if (count < 0 || count > 9) return ERR_READING_FILE;
     NumberReader reader{file};
     // A file without any number gives coefficients of 0.
     int16_t last = 0;
     for (int i = 0; i < count; ++i) {
         int16_t value;
         if (reader.decimal(value)) last = value;
-        if (std::ferror(file)) {
-            std::fclose(file);
-            show_status(STATUS_BLANK);
-            return ERR_READING_FILE;
-        }
-        filter[i] = last;
+        if (std::ferror(file)) return ERR_READING_FILE;
+        read[i] = last;
     }
-    std::fclose(file);
+    std::memcpy(filter, read, sizeof read[0] * size_t(count));
     return 0;
+}
+
+uint16_t read_filter_file(int16_t* filter, int count, const char* name) {
+    FILE* file = open_for_reading(name);
+    if (!file) return ERR_READING_FILE;
+    const uint16_t result = read_filter_from(file, filter, count);
+    std::fclose(file);
+    if (result != 0) show_status(STATUS_BLANK);
+    return result;
 }
 
 void load_curve_command() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 using Curve = uint8_t[256];
 struct UserFilter {
@@ -30,6 +31,10 @@ uint16_t read_curve_file(const char* name, uint8_t* curve, int count);
 uint16_t write_curve_file(const uint8_t* curve, int count, const char* name);
 // 0 on success, 16 on failure.
 uint16_t read_filter_file(int16_t* filter, int count, const char* name);
+// The same reads from a stream already open (at most 256 curve entries, 9
+// coefficients). On a read error nothing is changed.
+uint16_t read_curve_from(FILE* file, uint8_t* curve, int count);
+uint16_t read_filter_from(FILE* file, int16_t* filter, int count);
 
 void load_curve_command();
 void load_user_filter_command();

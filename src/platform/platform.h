@@ -156,11 +156,20 @@ uint32_t free_clusters();
 // Saving without risk to the file being replaced: the new contents go to a
 // temporary file beside the target, renamed over the target only once
 // everything was written, flushed to the disk and closed. A save that fails
-// at any point leaves an existing file exactly as it was.
+// at any point leaves an existing file exactly as it was; so does a run that
+// ends in the middle of it, by ProgramExit (the destructor removes the
+// temporary) or by SIGINT, SIGTERM or SIGHUP (a handler removes it, then the
+// signal takes its usual course).
 struct ReplacementFile {
     std::string target;
     std::string temp_path;
     std::FILE* file = nullptr;
+    int guard = -1;  // the signal handler's slot for temp_path
+
+    ReplacementFile() = default;
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+    ~ReplacementFile();
 };
 
 // Opens the temporary file for binary writing. False when the target could
@@ -171,7 +180,7 @@ bool begin_replacement(const char* target, ReplacementFile& replacement);
 // false, with the temporary removed, when any step failed or the stream saw
 // an error.
 bool commit_replacement(ReplacementFile& replacement);
-// Closes and removes the temporary.
+// Closes and removes the temporary (nothing when none is open).
 void abandon_replacement(ReplacementFile& replacement);
 
 // ---- printer port ----------------------------------------------------------
@@ -215,5 +224,9 @@ uint64_t poll_count();
 void set_printer_path(const std::string& path);
 // Makes free_clusters() report a full disk (as --disk-full does).
 void set_simulated_disk_full(bool full);
+// Replaces the call that puts a saved file's data on the disk before the
+// rename (fsync; nullptr restores it), so tests can observe or fail it.
+using SyncFunction = int (*)(int fd);
+void set_sync_function(SyncFunction sync);
 
 }  // namespace platform

@@ -164,7 +164,7 @@ void build_menu_lines() {
         uint8_t* old = menu_line_block[i];
         const int width = static_cast<int>(std::strlen(menu_text[i])) * 8 + 16;
         menu_line_block[i] = render_menu_line(menu_text[i], width);
-        delete[] old;
+        free_screen_block(old);
     }
 }
 

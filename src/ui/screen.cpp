@@ -2,7 +2,9 @@
 // scroll-bar controls.
 #include "ui/screen.h"
 
+#include <cstdio>
 #include <new>
+#include <unordered_map>
 
 #include "core/state.h"
 #include "platform/platform.h"
@@ -31,6 +33,35 @@ void frame_box(int x1, int y1, int x2, int y2, int n, int fill) {
     draw_outlines(x1 - 1, y1 - 1, x2 + 1, y2 + 1, foreground_color, n);
 }
 
+namespace {
+
+// The size of every block alloc_screen_block handed out, so that a save into
+// a block can be refused before it writes past the end.
+std::unordered_map<const uint8_t*, size_t>& block_sizes() {
+    static std::unordered_map<const uint8_t*, size_t> sizes;
+    return sizes;
+}
+
+// A rectangle that does not fit its block is a fault in the calling code:
+// the run ends with a fatal error rather than overwrite the memory behind
+// the block.
+[[noreturn]] void refuse_block(int x1, int y1, int x2, int y2, size_t needed, size_t capacity) {
+    if (!shell.fatal_error_seen) platform::set_text_mode();
+    char line[128];
+    if (capacity == 0)
+        std::snprintf(line, sizeof line, "Internal error: screen block for %d,%d-%d,%d unknown", x1,
+                      y1, x2, y2);
+    else
+        std::snprintf(line, sizeof line,
+                      "Internal error: screen block too small for %d,%d-%d,%d (%zu > %zu bytes)",
+                      x1, y1, x2, y2, needed, capacity);
+    platform::text_line(line);
+    shell.fatal_error_seen = 1;
+    throw FatalErrorStop{};
+}
+
+}  // namespace
+
 ScreenBlock alloc_screen_block(int x1, int y1, int x2, int y2) {
     const size_t bytes = platform::block_bytes(x1, y1, x2, y2);
     ScreenBlock block = new (std::nothrow) uint8_t[bytes]();
@@ -38,6 +69,7 @@ ScreenBlock alloc_screen_block(int x1, int y1, int x2, int y2) {
         fatal_error(FATAL_NO_MEMORY);
         return nullptr;
     }
+    block_sizes()[block] = bytes;
     // A block put before anything was saved into it paints an empty rectangle
     // of the right size rather than garbage.
     const int w = x2 - x1 + 1, h = y2 - y1 + 1;
@@ -50,10 +82,28 @@ ScreenBlock alloc_screen_block(int x1, int y1, int x2, int y2) {
     return block;
 }
 
+void free_screen_block(ScreenBlock block) {
+    if (block == nullptr) return;
+    block_sizes().erase(block);
+    delete[] block;
+}
+
+size_t screen_block_capacity(const uint8_t* block) {
+    if (block == nullptr) return 0;
+    // The shared work buffer is allocated with this size at start-up.
+    if (block == buffers.screen_save_block) return SCREEN_SAVE_SIZE;
+    const auto found = block_sizes().find(block);
+    return found == block_sizes().end() ? 0 : found->second;
+}
+
 // A block whose allocation failed is null: the run is ending through the
 // fatal error, and drawing with it must not crash on the way there.
 void save_screen_block(int x1, int y1, int x2, int y2, ScreenBlock block) {
-    if (block != nullptr) platform::save_block(x1, y1, x2, y2, block);
+    if (block == nullptr) return;
+    const size_t needed = platform::block_bytes(x1, y1, x2, y2);
+    const size_t capacity = screen_block_capacity(block);
+    if (needed > capacity) refuse_block(x1, y1, x2, y2, needed, capacity);
+    platform::save_block(x1, y1, x2, y2, block);
 }
 
 void put_screen_block(int x, int y, const uint8_t* block) {
@@ -68,7 +118,7 @@ void xor_screen_block(int x, int y, const uint8_t* block) {
 static void allocate_block(ScreenBlock& slot, int x1, int y1, int x2, int y2) {
     ScreenBlock old = slot;
     slot = alloc_screen_block(x1, y1, x2, y2);
-    delete[] old;
+    free_screen_block(old);
 }
 
 void allocate_screen_blocks() {

@@ -2,6 +2,7 @@
 // the two scroll bars.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int background_color = 0;
@@ -34,8 +35,17 @@ void fill_rect(int x1, int y1, int x2, int y2, int colour);
 void draw_outlines(int x1, int y1, int x2, int y2, int colour, int n);
 void frame_box(int x1, int y1, int x2, int y2, int n, int fill);
 
-// Fatal error 4 when memory runs out (returns nullptr then).
+// Fatal error 4 when memory runs out (returns nullptr then). The block's
+// size is recorded: saves into it are checked against it.
 ScreenBlock alloc_screen_block(int x1, int y1, int x2, int y2);
+// Releases a block from alloc_screen_block (nullptr is ignored).
+void free_screen_block(ScreenBlock block);
+// The bytes a block can hold: its recorded size, SCREEN_SAVE_SIZE for the
+// shared work buffer, 0 for a block of neither kind.
+size_t screen_block_capacity(const uint8_t* block);
+// Saves the rectangle into the block. A rectangle larger than the block can
+// hold (or a block of unknown size) is a fault in the caller: it ends the
+// run with a fatal internal error naming the rectangle, never an overflow.
 void save_screen_block(int x1, int y1, int x2, int y2, ScreenBlock block);
 void put_screen_block(int x, int y, const uint8_t* block);
 void xor_screen_block(int x, int y, const uint8_t* block);

@@ -125,6 +125,9 @@ TEST_F(CurveFilesTest, FilterValuesAreClamped) {
         {"clamp", "-120 0 0 0 100 0 0 0 5", {-99, 0, 0, 0, 99, 0, 0, 0, 5}},
         {"huge numbers keep their sign", "99999999999999999999999 -65531 65531 +7 1 2 3 4 5 6 7",
          {99, -99, 99, 7, 1, 2, 3, 4, 5}},
+        // 19 digits: more than a 64-bit value can take once more digits follow.
+        {"nineteen digits", "9999999999999999999 -9999999999999999999 1 2 3 4 5 6 7",
+         {99, -99, 1, 2, 3, 4, 5, 6, 7}},
         {"few numbers repeat the last", "1\n-2\n", {1, -2, -2, -2, -2, -2, -2, -2, -2}},
         {"stray character", "1 2 x3 4", {1, 2, 2, 2, 2, 2, 2, 2, 2}},
         {"empty file: zeros", "", {0, 0, 0, 0, 0, 0, 0, 0, 0}},

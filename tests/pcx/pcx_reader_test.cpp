@@ -205,6 +205,22 @@ TEST_F(PcxReader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
     EXPECT_EQ(std::memcmp(&store_layout, &before, sizeof before), 0);
 }
 
+// An empty store takes the image's width rounded up to even (never below
+// the window's width): the padding column is blank.
+TEST_F(PcxReader, AnOddWidthWiderThanTheWindowGetsAnEvenStride) {
+    for (uint16_t width : {593, 1001, 2047}) {
+        SCOPED_TRACE(width);
+        open_store();
+        ASSERT_EQ(load(gray_image(width, 3, [](int x, int) { return x % 200 + 10; })), 0);
+        EXPECT_EQ(store_layout.row_stride, width + 1);
+        EXPECT_EQ(store_layout.image_width, width);
+        const auto row = stored_row(3);
+        ASSERT_EQ(row.size(), size_t(width + 1));
+        EXPECT_EQ(row[width - 1], 255 - ((width - 1) % 200 + 10));
+        EXPECT_EQ(row[width], 0);
+    }
+}
+
 TEST_F(PcxReader, AppendsANarrowerImageBelowWithWhiteToItsRight) {
     ASSERT_EQ(load(gray_image(640, 300, [](int, int) { return 10; })), 0);
     ASSERT_EQ(load(gray_image(200, 400, [](int x, int y) { return (x + y) % 200; }), LOAD_APPEND), 0);

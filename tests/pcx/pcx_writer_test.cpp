@@ -1,12 +1,15 @@
 // Writing PCX files: the run-length encoding, the header and palette, saved
 // areas, round trips through the reader, and saves that fail.
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <random>
 
 #include "pcx_files.h"
+#include "shell/shell.h"
 #include "ui/messages.h"
 
 namespace pcxtest {
@@ -182,13 +185,72 @@ TEST_F(PcxFailedSave, IntoAFolderThatDoesNotExist) {
     EXPECT_TRUE(listing().empty());
 }
 
+// Root may write any file, so when the tests run as root the save runs in a
+// child process that has become an unprivileged user. The folder is open to
+// that user: only the file's own mode stops the save.
 TEST_F(PcxFailedSave, OverAReadOnlyFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
     write_file(folder / "OLD.PCX", old_bytes);
-    fs::permissions(folder / "OLD.PCX", fs::perms::owner_read);
-    EXPECT_EQ(pcx_write(path("OLD.PCX").c_str(), 0, 640, 2, 480), ERR_WRITING_FILE);
+    fs::permissions(folder / "OLD.PCX", fs::perms::owner_read | fs::perms::group_read |
+                                            fs::perms::others_read);
+    uint16_t code = 0;
+    if (::geteuid() == 0) {
+        fs::permissions(folder, fs::perms::all);
+        std::fflush(nullptr);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 &&
+                                 ::setuid(65534) == 0;
+            ::_exit(dropped ? pcx_write(path("OLD.PCX").c_str(), 0, 640, 2, 480) : 255);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 255) << "could not become an unprivileged user";
+        code = uint16_t(WEXITSTATUS(status));
+    } else {
+        code = pcx_write(path("OLD.PCX").c_str(), 0, 640, 2, 480);
+    }
+    EXPECT_EQ(code, ERR_WRITING_FILE);
     EXPECT_EQ(read_file(folder / "OLD.PCX"), old_bytes);
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"});
+}
+
+// A store fault in the middle of a save unwinds it: the temporary goes at
+// once, and however the run then ends (a key at the fatal screen, or the
+// script used up there) the old file is as it was.
+TEST_F(PcxFailedSave, AStoreFaultInTheMiddleLeavesTheOldFile) {
+    struct Case {
+        const char* what;
+        const char* input;
+        int exit_code;
+    } cases[] = {
+        {"a key at the fatal screen", "key Enter\n", 1},
+        {"the script used up there", "", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_store();
+        put_image(random_image(640, 480, 3), 640);
+        write_file(folder / "OLD.PCX", old_bytes);
+        // Rows from 2 to past the end of the store: the store refuses one
+        // part-way through the save.
+        const uint16_t depth = uint16_t(store_layout.store_rows);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(pcx_write(path("OLD.PCX").c_str(), 0, 640, 2, depth), FatalErrorStop);
+        EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"}) << "a temporary file was left";
+        std::string error;
+        ASSERT_TRUE(platform::add_script_text(c.input, error)) << error;
+        int code = -1;
+        try {
+            exit_after_fatal();
+        } catch (const platform::ProgramExit& e) {
+            code = e.code;
+        }
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(code, c.exit_code);
+        EXPECT_EQ(read_file(folder / "OLD.PCX"), old_bytes);
+        EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"});
+    }
 }
 
 TEST_F(PcxFailedSave, WhenTheDiskFillsUpHalfWay) {

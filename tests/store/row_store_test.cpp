@@ -159,6 +159,38 @@ TEST_F(RowStoreTest, MovesOutsideTheBlockAreFatalAndTouchNothing) {
     }
 }
 
+// Row numbers travel in 32 bits: a row past 65535 reaches the store's own
+// check and is refused there, never wrapped onto a row of the image.
+TEST_F(RowStoreTest, RowsPast65535AreRefusedNotWrapped) {
+    struct Case {
+        const char* what;
+        void (*call)(uint8_t*);
+        const char* message;
+    } cases[] = {
+        {"write row 65538", [](uint8_t* b) { store_write_row(b, 592, 0x10002u, 0); },
+         "ERROR - Error Writing to Extended Memory"},
+        {"read row 65538", [](uint8_t* b) { store_read_row(b, 592, 0x10002u, 0); },
+         "ERROR - Error Reading from Extended Memory"},
+        {"copy row 3 to 65538", [](uint8_t* b) { copy_rows(b, 3, 0xFFFF, 1); },
+         "ERROR - Error Writing to Extended Memory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open_store(64);
+        write_row(2, 5);
+        write_row(3, 77);
+        const std::vector<uint8_t> row2 = read_row(2);
+        std::vector<uint8_t> buffer(592, 0xAB);
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(c.call(buffer.data()), FatalErrorStop);
+        const std::string text = testing::internal::GetCapturedStderr();
+        EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        shell.fatal_error_seen = 0;
+        EXPECT_EQ(read_row(2), row2) << "the wrapped row was changed";
+        if (c.call != cases[2].call) EXPECT_EQ(buffer, std::vector<uint8_t>(592, 0xAB));
+    }
+}
+
 TEST_F(RowStoreTest, ClearRowsFromStopsAtTheEndOfTheStore) {
     uint16_t last = uint16_t(store_layout.store_rows - 1);
     write_row(last, 9);

@@ -121,6 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChooseCase{"RightButtonAccepts", 3, "key Down\nkey Down\nclick 300 300 right\n", 1},
         ChooseCase{"ClickOnALine", 5, "click 60 120\nkey Enter\n", 2},
         ChooseCase{"ClickBelowTheLastName", 3, "click 60 200\nkey Enter\n", -1},
+        // The blank line right below a short list (line 3 of 3 names).
+        ChooseCase{"ClickOnTheBlankLineBelowTheLastName", 3, "click 60 130\nkey Enter\n", -1},
         ChooseCase{"TwentyThreeFitPgDn", 23, "key PgDn\nkey Down\nkey Enter\n", 0},
         ChooseCase{"TwentyThreeFitEnd", 23, "key End\nkey Down\nkey Enter\n", 0},
         ChooseCase{"TwentyFourPgDn", 24, "key PgDn\nkey Down\nkey Enter\n", 1},

@@ -177,7 +177,7 @@ TEST_F(ScreenTest, AllocatedBlockStartsEmptyWithItsSize) {
     fill_rect(0, 0, 639, 479, 9);
     put_screen_block(100, 100, b);
     EXPECT_EQ(count(100, 100, 139, 109, 0), 400);
-    delete[] b;
+    free_screen_block(b);
 }
 
 }  // namespace

@@ -1,0 +1,30 @@
+// Temporary files of saves in progress, removed when SIGINT, SIGTERM or
+// SIGHUP ends the run before the save is done (platform-internal).
+#pragma once
+
+#include <csignal>
+
+namespace platform::detail {
+
+// Blocks the three signals while a temporary file is being created and
+// registered, so that none can end the run between the two.
+class SignalsHeld {
+public:
+    SignalsHeld();
+    ~SignalsHeld();
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t saved_;
+};
+
+// Registers a temporary path to remove if one of the signals arrives; the
+// handlers are installed while at least one path is registered. Returns the
+// slot to release, or -1 when every slot is taken or the path is too long
+// (the save goes on, unguarded).
+int guard_temporary(const char* path);
+// Forgets the path (call it after the file was renamed or removed).
+void release_temporary(int slot);
+
+}  // namespace platform::detail
