@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs the whole suite twice: in a
 # normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build;
-# then replays the fuzzing corpus and fuzzes each reader briefly.
+# between them builds with warnings as errors and runs each unit-test program
+# once in a shuffled order; then replays the fuzzing corpus and fuzzes each
+# reader briefly.
 #
 # Each stage prints one line; its full output is kept in build/logs/STAGE.log
 # and printed when the stage fails. A stage is a function run by `stage`:
@@ -66,6 +68,31 @@ sanitizer_suite() {
         run_tests "$here/build/asan"
 }
 
+# The same tree as the normal build, with every warning an error.
+werror_build() {
+    build_tree "$here/build/werror" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WERROR=ON
+}
+
+# Each unit-test program of a build once, all its tests in one process in a
+# shuffled but fixed order, so that state one test leaves behind for another
+# shows up (ctest runs every test in a process of its own). The seed is
+# fixed so that a failure can be repeated.
+SHUFFLE_SEED=20261220
+shuffled_unit_tests() {  # [build dir]
+    local build="${1:-$here/build/test}" program count=0
+    for program in "$build"/test_*; do
+        case "$(basename "$program")" in test_e2e | test_window) continue ;; esac
+        [ -x "$program" ] || continue
+        (cd "$build" && "$program" --gtest_shuffle --gtest_random_seed="$SHUFFLE_SEED" \
+            --gtest_brief=1) || {
+            echo "$(basename "$program") failed with --gtest_shuffle --gtest_random_seed=$SHUFFLE_SEED"
+            return 1
+        }
+        count=$((count + 1))
+    done
+    echo "summary: $count unit-test programs passed in shuffled order (seed $SHUFFLE_SEED)"
+}
+
 fuzzing() {
     bash "$here/fuzz/run.sh" "$here/build/fuzz"
 }
@@ -73,6 +100,8 @@ fuzzing() {
 main() {
     stage packages packages
     stage normal normal_suite
+    stage werror werror_build
+    stage shuffled shuffled_unit_tests
     stage sanitizers sanitizer_suite
     stage fuzzing fuzzing
     if [ ${#failed[@]} -gt 0 ]; then

@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(std::memcmp(&before, &store_layout, sizeof before) == 0);
             break;
         default:
-            FUZZ_CHECK(!"an unknown result");
+            FUZZ_CHECK(false && "an unknown result");
     }
     return 0;
 }

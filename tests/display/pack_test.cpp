@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PackCase{"reduced_by_5", 5, 592, 2048, 2048},  // 409 pixels
                       PackCase{"reduced_by_3", 3, 592, 1000, 1000},
                       PackCase{"reduced_by_16", 16, 592, 2048, 2048}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(PackRowPlanes, PixelValuesMapToTheirTopFourBits) {
     const struct {

@@ -102,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         EntryCase{"two_choices", 7, {32, 32, 32},
                   item(1) + "key Left\nkey Enter\n" + item(3) + "key Right\nkey Enter\n" + BACK,
                   {31, 32, 33}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Palette, LeavingTheEntryMenuStillSetsTheEntry) {
     set_palette_entry(3, palette_colour(7, 8, 9));

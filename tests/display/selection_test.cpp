@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 menu_keys(2) + "click 84 93 right\n", 0},
                       FrameCase{"select_no", true, true, menu_keys(2) + DRAG + menu_keys(2), 0},
                       FrameCase{"select_yes", true, true, menu_keys(2) + DRAG + menu_keys(1), 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Area, EntireImageCoversEveryImageRow) {
     store_image(300, 40, stored_pixel);

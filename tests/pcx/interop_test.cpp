@@ -221,8 +221,8 @@ TEST_P(PcxForeignFile, LoadsWithTheDensitiesTheToolDecodes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, PcxForeignFile, ::testing::ValuesIn(FOREIGN), [](const auto& info) {
-    std::string n = info.param.what;
+INSTANTIATE_TEST_SUITE_P(Tools, PcxForeignFile, ::testing::ValuesIn(FOREIGN), [](const auto& param_info) {
+    std::string n = param_info.param.what;
     for (char& ch : n)
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return n;

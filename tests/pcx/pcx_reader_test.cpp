@@ -78,8 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"zero bytes per line reads one", {4, 5}, 2, 0, true, {4, U, U}, 1},
         DecodeCase{"file ends inside the row", {1, 2}, 4, 4, false, {1, 2, U, U, U}, 0},
         DecodeCase{"file ends after a count", {1, 0xC3}, 4, 4, false, {1, U, U, U, U}, 0}),
-    [](const auto& info) {
-        std::string n = info.param.what;
+    [](const auto& param_info) {
+        std::string n = param_info.param.what;
         for (char& ch : n)
             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
         return n;
@@ -93,7 +93,7 @@ TEST_F(PcxReader, LoadsAGrayRampImageAsInvertedDensities) {
     EXPECT_EQ(store_layout.row_stride, 640);
     EXPECT_EQ(store_layout.image_depth, 480);
     EXPECT_TRUE(store_layout.image_present);
-    for (uint16_t y : {0, 1, 255, 479}) {
+    for (uint16_t y : {uint16_t(0), uint16_t(1), uint16_t(255), uint16_t(479)}) {
         auto row = stored_row(uint16_t(store_layout.top_row + y));
         for (int x = 0; x < 640; ++x) ASSERT_EQ(row[x], 255 - ((x + y) & 255)) << x << "," << y;
     }
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"empty", ERR_READING_FILE, empty_file},
                       RefusedCase{"xMaxBelowXMin", ERR_IMAGE_TOO_WIDE, x_max_below_x_min},
                       RefusedCase{"width2049", ERR_IMAGE_TOO_WIDE, width_2049}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST_F(PcxReader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
     ASSERT_EQ(load(gray_image(100, 10, [](int x, int) { return x; })), 0);
@@ -208,7 +208,7 @@ TEST_F(PcxReader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
 // An empty store takes the image's width rounded up to even (never below
 // the window's width): the padding column is blank.
 TEST_F(PcxReader, AnOddWidthWiderThanTheWindowGetsAnEvenStride) {
-    for (uint16_t width : {593, 1001, 2047}) {
+    for (uint16_t width : {uint16_t(593), uint16_t(1001), uint16_t(2047)}) {
         SCOPED_TRACE(width);
         open_store();
         ASSERT_EQ(load(gray_image(width, 3, [](int x, int) { return x % 200 + 10; })), 0);
@@ -227,7 +227,7 @@ TEST_F(PcxReader, AppendsANarrowerImageBelowWithWhiteToItsRight) {
     EXPECT_EQ(store_layout.image_width, 640);
     EXPECT_EQ(store_layout.image_depth, 700);
     EXPECT_EQ(stored_row(301), std::vector<uint8_t>(640, 245)) << "last row of the first image";
-    for (uint16_t y : {0, 399}) {
+    for (uint16_t y : {uint16_t(0), uint16_t(399)}) {
         auto row = stored_row(uint16_t(302 + y));
         for (int x = 0; x < 200; ++x) ASSERT_EQ(row[x], 255 - (x + y) % 200);
         for (int x = 200; x < 640; ++x) ASSERT_EQ(row[x], 0);

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         EncodeCase{"sixtyFourHigh", repeat(64, 0xC3), {0xFF, 0xC3, 0xC1, 0xC3}},
         EncodeCase{"worstCase", {0xC0, 0xC1, 0xC0, 0xC1}, {0xC1, 0xC0, 0xC1, 0xC1, 0xC1, 0xC0, 0xC1, 0xC1}},
         EncodeCase{"empty", {}, {}}),
-    [](const auto& info) { return std::string(info.param.what); });
+    [](const auto& param_info) { return std::string(param_info.param.what); });
 
 TEST(PcxEncodeRoundTrip, DecodesBackToTheSameRow) {
     std::mt19937 rng(7);

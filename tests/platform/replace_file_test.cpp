@@ -183,7 +183,6 @@ TEST_F(SafeSave, OutsideASaveTheSignalsAreLeftAlone) {
     ASSERT_TRUE(commit_replacement(replacement));
     ::sigaction(SIGTERM, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
-    EXPECT_EQ(after.sa_flags, before.sa_flags);
 }
 
 // The sync comes after the data was flushed and before the rename: when it

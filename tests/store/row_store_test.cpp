@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ProbeTest,
                                            ProbeCase{1024, 1024, false},
                                            ProbeCase{40000, 32767, false},
                                            ProbeCase{1, 1, true}),
-                         [](const auto& info) { return std::to_string(info.param.memory_kb) + "KB"; });
+                         [](const auto& param_info) { return std::to_string(param_info.param.memory_kb) + "KB"; });
 
 // Runs a store call that must end the run the way a fatal error does, and
 // returns what went to the text screen.
@@ -187,7 +187,9 @@ TEST_F(RowStoreTest, RowsPast65535AreRefusedNotWrapped) {
         EXPECT_NE(text.find(c.message), std::string::npos) << text;
         shell.fatal_error_seen = 0;
         EXPECT_EQ(read_row(2), row2) << "the wrapped row was changed";
-        if (c.call != cases[2].call) EXPECT_EQ(buffer, std::vector<uint8_t>(592, 0xAB));
+        if (c.call != cases[2].call) {
+            EXPECT_EQ(buffer, std::vector<uint8_t>(592, 0xAB)) << "the wrapped row was read";
+        }
     }
 }
 

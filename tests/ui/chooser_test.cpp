@@ -138,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "left\nkey Down\nkey Enter\n",
                    7},
         ChooseCase{"NoAnswerKeepsWaiting", 3, "key Down\n", STILL_OPEN}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Leaving the list gives the pointer the whole screen back, and a right
 // button that accepted is let go before the caller goes on (so it cannot
@@ -229,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
         NameCase{"EscCancels", 8, "type ab\nkey Esc\n", "ab.PCX", 0},
         NameCase{"LongestNameFitsTheField", 20, "type abcdefghijklmnop\nkey Enter\n",
                  "abcdefghijkl.PCX", 255}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(UiTest, NamePromptClearsTheMessageArea) {
     fill_rect(0, 16, 639, 64, 9);

@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         SliderCase{"DragNegativeRange", 0, -100, 100,
                    "move 319 55\npress left\nmove 447 55\nrelease left\nkey Enter\n", 100},
         SliderCase{"NoAnswerKeepsWaiting", 10, 0, 20, "key Right\n", STILL_OPEN}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SliderTest, TabCyclesTheNumberFormat) {
     struct {

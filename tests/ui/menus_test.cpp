@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"PressOnScrollBarKeepsHighlighted", ML_MAIN, "key Right\nclick 625 200\n", 1,
                    {1}},
         SelectCase{"ConfirmYes", ML_YES_NO, "click 20 8\n", 1, {1}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MenuTest, ConfirmCountsOnlyYes) {
     struct {
@@ -199,7 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ScrollCase{"DisabledHome", false, "Home", 300, 400, 300, 400, false},
                       ScrollCase{"DisabledEnd", false, "End", 0, 2, 0, 2, false},
                       ScrollCase{"DisabledShiftTab", false, "ShiftTab", 300, 2, 300, 2, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MenuTest, DraggingTheBarsScrollsOnlyWhenEnabled) {
     store_layout.scroll_limit_x = 1456;
