@@ -91,7 +91,7 @@ void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width
     for (uint32_t r = start; r < end; r += step) {
         if (y >= uint32_t(view.view_depth)) break;
         if (uint32_t(first_row) + r >= limit) break;
-        store_read_row(buffers.row_buffer_a, read_length, uint16_t(first_row + r), 0);
+        store_read_row(buffers.row_buffer_a, read_length, uint32_t(first_row) + r, 0);
         if (shell.fatal_error_seen) return;
         pack_row_planes(buffers.row_buffer_a + first_column, row_block + 4, out_width, step,
                         in_width);

@@ -208,8 +208,7 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
         if (!decode_row(source, buffer, width, bytes_per_line) || std::ferror(file))
             return close_with(file, ERR_READING_FILE);
         apply_gray_map(buffer, width);
-        store_write_row(buffer, s.row_stride,
-                        static_cast<uint16_t>(first_row + i + s.top_row), 0);
+        store_write_row(buffer, s.row_stride, uint32_t(first_row) + i + s.top_row, 0);
         ++s.image_depth;
     }
     std::fclose(file);

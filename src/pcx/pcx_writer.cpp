@@ -113,7 +113,7 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     for (uint32_t r = first_row; r < end; ++r) {
         show_progress(static_cast<uint16_t>(r - first_row), depth,
                       static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        store_read_row(stored, s.row_stride, static_cast<uint16_t>(r), 0);
+        store_read_row(stored, s.row_stride, r, 0);
         const uint8_t* from = stored + first_column;
         for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
         encode_pcx_row(gray, temp.file, width);

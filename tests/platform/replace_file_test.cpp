@@ -81,19 +81,42 @@ int sync_then_signal(int) {
     return 0;
 }
 
+// The ways a run ends through ProgramExit, each thrown in the middle of a
+// save: the script used up (the headless backend's own exit), the window
+// closed and the end after a fatal error.
 TEST_F(SafeSave, ProgramExitInTheMiddleRemovesTheTemporary) {
-    int code = -1;
-    try {
-        ReplacementFile replacement;
-        ASSERT_TRUE(begin_replacement(target.c_str(), replacement));
-        std::fwrite(NEW_BYTES.data(), 1, NEW_BYTES.size(), replacement.file);
-        ASSERT_EQ(listing().size(), 2u);
-        exit_program(3);
-    } catch (const ProgramExit& e) {
-        code = e.code;
+    struct Case {
+        const char* what;
+        void (*end)();
+        int code;
+    } cases[] = {
+        {"script used up",
+         [] {
+             Options o;
+             o.headless = true;
+             init(o);
+             for (;;) key_waiting();
+         },
+         3},
+        {"window closed", [] { exit_program(0); }, 0},
+        {"after a fatal error", [] { exit_program(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(target, std::ios::binary) << OLD_BYTES;
+        int code = -1;
+        try {
+            ReplacementFile replacement;
+            ASSERT_TRUE(begin_replacement(target.c_str(), replacement));
+            std::fwrite(NEW_BYTES.data(), 1, NEW_BYTES.size(), replacement.file);
+            ASSERT_EQ(listing().size(), 2u);
+            c.end();
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, c.code);
+        expect_old_file_alone();
     }
-    EXPECT_EQ(code, 3);
-    expect_old_file_alone();
 }
 
 struct SignalCase {
