@@ -69,8 +69,10 @@ void install_handlers() {
         ours.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&ours.sa_mask);
         for (int other : GUARDED_SIGNALS) sigaddset(&ours.sa_mask, other);
+        // Recorded before the handler can run, in whichever thread.
         previous[i] = now;
-        installed[i] = ::sigaction(GUARDED_SIGNALS[i], &ours, nullptr) == 0;
+        installed[i] = true;
+        if (::sigaction(GUARDED_SIGNALS[i], &ours, nullptr) != 0) installed[i] = false;
     }
 }
 
