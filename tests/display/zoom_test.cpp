@@ -146,7 +146,7 @@ TEST_F(ZoomDrawing, OnePixelOfASavedBlockChangesAndNothingElse) {
     const std::vector<uint8_t> before = snapshot();
     // 13 wide: the pixel lies in the second byte of each plane row.
     std::vector<uint8_t> block(platform::block_bytes(51, 61, 63, 64));
-    save_screen_block(51, 61, 63, 64, block.data());
+    platform::save_block(51, 61, 63, 64, block.data());
     set_block_pixel(block.data(), 9, 2, 11);
     for (auto [dx, dy] : {std::pair{13, 0}, {0, 4}, {-1, 0}, {0, -1}})
         set_block_pixel(block.data(), dx, dy, 11);  // outside: nothing
