@@ -33,7 +33,8 @@ trap restore EXIT
 trim() { local s="$1"; s="${s#"${s%%[![:space:]]*}"}"; printf '%s' "${s%"${s##*[![:space:]]}"}"; }
 
 run_tests() {  # program filter
-    (cd "$build" && timeout 600 "./$1" --gtest_filter="$2" --gtest_brief=1) >>"$log" 2>&1
+    # The braces keep the shell's own note of a crashed mutant out of the report.
+    { (cd "$build" && timeout 600 "./$1" --gtest_filter="$2" --gtest_brief=1) >>"$log" 2>&1; } 2>/dev/null
 }
 
 killed=0 survived=0 unusable=0

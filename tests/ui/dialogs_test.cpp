@@ -111,7 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "move 319 55\npress left\nmove 333 55\nrelease left\nkey Enter\n", 11},
         SliderCase{"DragNegativeRange", 0, -100, 100,
                    "move 319 55\npress left\nmove 447 55\nrelease left\nkey Enter\n", 100},
-        SliderCase{"NoAnswerKeepsWaiting", 10, 0, 20, "key Right\n", STILL_OPEN}),
+        SliderCase{"NoAnswerKeepsWaiting", 10, 0, 20, "key Right\n", STILL_OPEN},
+        // Nothing to choose from: the value comes back at once.
+        SliderCase{"EmptyRangeReturnsAtOnce", 7, 5, 5, "", 7}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SliderTest, TabCyclesTheNumberFormat) {

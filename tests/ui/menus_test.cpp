@@ -126,6 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
                    5, {5}},
         SelectCase{"ClickPastLastItemOnFreshMenu", ML_MAIN, "click 500 8\n", RAN_OUT,
                    {}},
+        // Leaving the line forgets the click: a key then only moves the highlight.
+        SelectCase{"ClickPastLastItemThenLeaveTheLine", ML_MAIN,
+                   "click 500 8\nmove 500 16\nkey Right\n", RAN_OUT, {1}},
         SelectCase{"ClickPastLastItemTakesHighlighted", ML_MAIN,
                    "key Right\nkey Right\nclick 500 8\n", 2, {2}},
         SelectCase{"BracketedLabelIsNotAnItem", ML_COLOR_ENTRY, "key Left\nkey Enter\n", 5, {5}},
