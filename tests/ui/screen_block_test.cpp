@@ -8,17 +8,17 @@
 #include <functional>
 #include <string>
 
-#include "display/screen_fixture.h"
 #include "display/selection.h"
 #include "shell/status_screen.h"
 #include "ui/chooser.h"
 #include "ui/messages.h"
+#include "ui_fixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class ScreenBlocks : public ScreenFixture {
+class ScreenBlocks : public UiTest {
 protected:
     // Runs a call; returns the text screen's output when it was refused.
     static std::string refusal_of(const std::function<void()>& call) {
