@@ -20,6 +20,11 @@ namespace fs = std::filesystem;
 
 class ScreenBlocks : public UiTest {
 protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        shell.fatal_error_seen = 0;  // whatever an earlier test in this process left
+    }
+
     // Runs a call; returns the text screen's output when it was refused.
     static std::string refusal_of(const std::function<void()>& call) {
         testing::internal::CaptureStderr();
