@@ -47,7 +47,6 @@ inline uint8_t decide(const uint8_t* avg, const uint8_t* thr, uint32_t sum, uint
     return avg[index] < thr[centre] ? 255 : 0;
 }
 
-inline uint8_t clamp_byte(int32_t v) { return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 struct WeightedContext {
     const int16_t* kernel;
