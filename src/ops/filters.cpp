@@ -47,7 +47,6 @@ inline uint8_t decide(const uint8_t* avg, const uint8_t* thr, uint32_t sum, uint
     return avg[index] < thr[centre] ? 255 : 0;
 }
 
-
 struct WeightedContext {
     const int16_t* kernel;
     uint8_t strength;
