@@ -1,0 +1,25 @@
+// A full redraw of the image window, scrolled into the noise image.
+#include <benchmark/benchmark.h>
+
+#include "bench_image.h"
+#include "core/state.h"
+#include "display/render.h"
+#include "store/layout.h"
+
+namespace {
+
+void BM_redraw(benchmark::State& state) {
+    bench::prepare_noise_image();
+    store_layout.scroll_x = 700;
+    store_layout.scroll_y = 900;
+    shell.layout_dirty = 0;
+    for (auto _ : state) {
+        shell.image_dirty = 1;
+        redraw_view();
+    }
+    store_layout.scroll_x = 0;
+    store_layout.scroll_y = store_layout.top_row;
+}
+BENCHMARK(BM_redraw)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
