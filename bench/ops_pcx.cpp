@@ -1,11 +1,19 @@
-// The PCX reader and writer in process, on the noise image: a whole load of
-// the file (read, decode, gray map, rows into the store), the encoding of
-// every row, and a whole save (which ends with the file synced to disk).
+// The PCX reader and writer in process, on the noise image:
+//   BM_pcx_load           the whole load of the file (read in blocks,
+//                         decoded, gray-mapped, rows into the store)
+//   BM_pcx_decode         the same without the file: the encoded bytes in
+//                         memory, decoded and gray-mapped into the store
+//   BM_pcx_encode         every row from the store, made gray and encoded,
+//                         written to /dev/null
+//   BM_pcx_save_unsynced  a save into a new file, not synced
+//   BM_pcx_save           the real save: a temporary file, synced, renamed
+// The difference of the last two is what the sync costs.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,6 +25,8 @@
 #include "store/row_store.h"
 
 namespace {
+
+constexpr size_t STDIO_BUFFER = 64 * 1024;  // as the save's
 
 std::string temp_name(const char* what) {
     const char* dir = std::getenv("TMPDIR");
@@ -31,47 +41,100 @@ uint16_t save_whole(const char* name) {
 
 int64_t image_bytes() { return int64_t(store_layout.image_width) * store_layout.image_depth; }
 
-void BM_pcx_decode(benchmark::State& state) {
-    bench::prepare_noise_image();
-    const std::string name = temp_name("decode");
-    if (save_whole(name.c_str()) != 0) state.SkipWithError("cannot write the noise file");
+// The noise image saved once, for the benchmarks that read it.
+const std::string& noise_file() {
+    static std::string name;
+    if (name.empty()) {
+        bench::prepare_noise_image();
+        name = temp_name("noise");
+        if (save_whole(name.c_str()) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+            std::exit(1);
+        }
+        std::atexit([] { std::remove(name.c_str()); });
+    }
+    return name;
+}
+
+std::vector<uint8_t> file_bytes(const std::string& name) {
+    std::vector<uint8_t> bytes;
+    if (std::FILE* f = std::fopen(name.c_str(), "rb")) {
+        uint8_t block[65536];
+        size_t n;
+        while ((n = std::fread(block, 1, sizeof block, f)) > 0) bytes.insert(bytes.end(), block, block + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+void BM_pcx_load(benchmark::State& state) {
+    const std::string& name = noise_file();
     for (auto _ : state)
         if (pcx_read(buffers.row_buffer_a, name.c_str(), 0, LOAD_NEW) != 0)
             state.SkipWithError("load failed");
     state.SetBytesProcessed(state.iterations() * image_bytes());
-    std::remove(name.c_str());
     bench::prepare_noise_image();
+}
+BENCHMARK(BM_pcx_load)->Unit(benchmark::kMillisecond);
+
+void BM_pcx_decode(benchmark::State& state) {
+    const std::vector<uint8_t> bytes = file_bytes(noise_file());
+    bench::prepare_noise_image();
+    if (bytes.size() < 128 + 769) return state.SkipWithError("no noise file");
+    std::memcpy(pcx_palette, bytes.data() + bytes.size() - 768, 768);
+    build_gray_map();
+    StoreLayout& s = store_layout;
+    const uint16_t width = s.image_width, depth = s.image_depth;
+    for (auto _ : state) {
+        s.image_depth = 0;
+        if (decode_pcx_rows(bytes.data() + 128, bytes.size() - 128, buffers.row_buffer_a, width,
+                            width, depth, 0) != 0)
+            state.SkipWithError("decode failed");
+    }
+    s.image_depth = depth;
+    state.SetBytesProcessed(state.iterations() * image_bytes());
 }
 BENCHMARK(BM_pcx_decode)->Unit(benchmark::kMillisecond);
 
-// Every row read from the store, turned back into gray levels and encoded
-// into memory, as a save does before its bytes reach the file.
 void BM_pcx_encode(benchmark::State& state) {
     bench::prepare_noise_image();
     const StoreLayout& s = store_layout;
-    std::vector<uint8_t> out(2 * size_t(s.image_width));
-    uint8_t* stored = buffers.row_buffer_a;
-    uint8_t* gray = buffers.row_buffer_b;
-    size_t total = 0;
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    if (!sink) return state.SkipWithError("no /dev/null");
+    std::setvbuf(sink, nullptr, _IOFBF, STDIO_BUFFER);
     for (auto _ : state)
-        for (uint32_t y = 0; y < s.image_depth; ++y) {
-            store_read_row(stored, s.row_stride, s.top_row + y, 0);
-            for (uint16_t x = 0; x < s.image_width; ++x) gray[x] = uint8_t(255 - stored[x]);
-            total += encode_pcx_row_to(gray, s.image_width, out.data());
-            benchmark::DoNotOptimize(out.data());
-        }
-    benchmark::DoNotOptimize(total);
+        if (!write_pcx_rows(sink, 0, s.image_width, s.top_row, s.image_depth))
+            state.SkipWithError("encode failed");
+    std::fclose(sink);
     state.SetBytesProcessed(state.iterations() * image_bytes());
 }
 BENCHMARK(BM_pcx_encode)->Unit(benchmark::kMillisecond);
+
+void BM_pcx_save_unsynced(benchmark::State& state) {
+    bench::prepare_noise_image();
+    const StoreLayout& s = store_layout;
+    const std::string name = temp_name("unsynced");
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f) return state.SkipWithError("cannot create the file");
+        std::setvbuf(f, nullptr, _IOFBF, STDIO_BUFFER);
+        const bool ok = write_pcx_header(f, s.image_width, s.image_depth) == 128 &&
+                        write_pcx_rows(f, 0, s.image_width, s.top_row, s.image_depth) &&
+                        write_pcx_palette(f) == 768;
+        if (std::fclose(f) != 0 || !ok) state.SkipWithError("save failed");
+    }
+    std::remove(name.c_str());
+    state.SetBytesProcessed(state.iterations() * image_bytes());
+}
+BENCHMARK(BM_pcx_save_unsynced)->Unit(benchmark::kMillisecond);
 
 void BM_pcx_save(benchmark::State& state) {
     bench::prepare_noise_image();
     const std::string name = temp_name("save");
     for (auto _ : state)
         if (save_whole(name.c_str()) != 0) state.SkipWithError("save failed");
-    state.SetBytesProcessed(state.iterations() * image_bytes());
     std::remove(name.c_str());
+    state.SetBytesProcessed(state.iterations() * image_bytes());
 }
 BENCHMARK(BM_pcx_save)->Unit(benchmark::kMillisecond);
 

@@ -71,6 +71,8 @@ whole_run "Load + save 640 x 480 picture, 1024 KB store" \
     'cd picture_640x480 && $QUILLORA --memory 1024 --headless --script save.txt' "" ""
 
 in_process "Copy every row through the store" BM_store_copy
-in_process "Decode: load the noise file into the store" BM_pcx_decode
-in_process "Encode: every row from the store, encoded" BM_pcx_encode
-in_process "Save the noise image (file synced)" BM_pcx_save
+in_process "Load: the noise file read, decoded, into the store" BM_pcx_load
+in_process "Decode: the encoded bytes in memory, into the store" BM_pcx_decode
+in_process "Encode: every row from the store, to /dev/null" BM_pcx_encode
+in_process "Save without the sync: a new file, closed" BM_pcx_save_unsynced
+in_process "Save: temporary file, synced, renamed" BM_pcx_save

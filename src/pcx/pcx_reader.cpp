@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "pcx/pcx_codec.h"
 #include "curves/curves.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -23,7 +24,7 @@ char image_file_name[13] = "            ";
 namespace {
 
 constexpr long PALETTE_TAIL = 769;  // marker byte and 256 RGB triples
-constexpr int READ_BUFFER_SIZE = 64 * 1024;
+constexpr size_t READ_BUFFER_SIZE = 256 * 1024;
 
 uint16_t header_word(int offset) {
     return static_cast<uint16_t>(pcx_header[offset] | (pcx_header[offset + 1] << 8));
@@ -94,70 +95,144 @@ void apply_gray_map(uint8_t* buffer, uint16_t count) {
 
 namespace {
 
-// Where encoded bytes come from: straight from a stream, or from a large
-// block read ahead of the decoder. The decoder copies its source into a local
-// so that the read position stays in registers while pixels are stored.
+// Most files carry a gray ramp, whose map is 255 - v; a file of densities
+// maps to itself. Both are done without the table lookup, which the
+// compiler cannot turn into wide instructions.
+enum class GrayMapKind { INVERT, SAME, TABLE };
+
+GrayMapKind classify_gray_map() {
+    bool invert = true, same = true;
+    for (int k = 0; k < 256; ++k) {
+        invert = invert && gray_map[k] == 255 - k;
+        same = same && gray_map[k] == k;
+    }
+    return invert ? GrayMapKind::INVERT : same ? GrayMapKind::SAME : GrayMapKind::TABLE;
+}
+
+void map_row(GrayMapKind kind, uint8_t* buffer, uint16_t count) {
+    switch (kind) {
+        case GrayMapKind::INVERT:
+            for (uint16_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(255 - buffer[i]);
+            break;
+        case GrayMapKind::SAME: break;
+        case GrayMapKind::TABLE: apply_gray_map(buffer, count); break;
+    }
+}
+
+// Where encoded bytes come from: straight from a stream (one byte at a time,
+// reading nothing past the row), or from large blocks read ahead of the
+// decoder. The decoder copies its source into a local so that the read
+// position stays in registers while pixels are stored.
 struct StreamSource {
     std::FILE* file;
     int next() { return getc_unlocked(file); }
 };
 
-struct Span {
-    const uint8_t* begin;
-    const uint8_t* end;
-};
-
-uint8_t read_ahead[READ_BUFFER_SIZE];
-
-Span refill(std::FILE* file) {
-    const size_t n = std::fread(read_ahead, 1, sizeof read_ahead, file);
-    return {read_ahead, read_ahead + n};
-}
+// Room for a block read and the few bytes left of the last one, which move
+// to the front so that a whole decode block is always in one piece.
+uint8_t read_ahead[READ_BUFFER_SIZE + DECODE_BLOCK];
 
 struct BlockSource {
     std::FILE* file;
-    Span left;
+    const uint8_t* at;
+    const uint8_t* end;
+    bool ended;
+    // Makes at least want (up to DECODE_BLOCK) bytes ready unless the file
+    // ends first; returns how many are ready.
+    size_t fill(size_t want) {
+        size_t ready = static_cast<size_t>(end - at);
+        if (ready >= want || ended) return ready;
+        std::memmove(read_ahead, at, ready);
+        const size_t n = std::fread(read_ahead + ready, 1, READ_BUFFER_SIZE, file);
+        ended = n < READ_BUFFER_SIZE;  // the end of the file, or an error
+        at = read_ahead;
+        end = read_ahead + ready + n;
+        return ready + n;
+    }
     int next() {
-        if (left.begin == left.end) {
-            left = refill(file);
-            if (left.begin == left.end) return EOF;
-        }
-        return *left.begin++;
+        if (at == end && fill(1) == 0) return EOF;
+        return *at++;
     }
 };
 
+// One code: a literal byte, or a count byte and the value it repeats. The
+// position is counted wider than 16 bits so that a run near the end of a
+// 65535-byte line cannot wrap it back to the start of the row.
 template <class Source>
-bool decode_row(Source& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
-    Source in = source;
-    // The position is counted wider than 16 bits so that a run near the end
-    // of a 65535-byte line cannot wrap it back to the start of the row.
+bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i) {
+    const int c = in.next();
+    if (c == EOF) return false;
+    if ((c & 0xC0) == 0xC0) {
+        const uint32_t n = static_cast<uint32_t>(c & 0x3F);
+        const int v = in.next();
+        if (v == EOF) return false;
+        if (i < width) {
+            const uint32_t room = width - i;
+            std::memset(buffer + i, v, n < room ? n : room);
+        }
+        i += n;
+    } else {
+        if (i < width) buffer[i] = static_cast<uint8_t>(c);
+        ++i;
+    }
+    return true;
+}
+
+bool decode_row(StreamSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+    StreamSource in = source;
     uint32_t i = 0;
     bool complete = true;
     do {
-        const int c = in.next();
-        if (c == EOF) {
+        if (!decode_code(in, buffer, width, i)) {
             complete = false;
             break;
-        }
-        if ((c & 0xC0) == 0xC0) {
-            const uint32_t n = static_cast<uint32_t>(c & 0x3F);
-            const int v = in.next();
-            if (v == EOF) {
-                complete = false;
-                break;
-            }
-            if (i < width) {
-                const uint32_t room = width - i;
-                std::memset(buffer + i, v, n < room ? n : room);
-            }
-            i += n;
-        } else {
-            if (i < width) buffer[i] = static_cast<uint8_t>(c);
-            ++i;
         }
     } while (i < bytes_per_line);
     source = in;
     return complete;
+}
+
+// The same decoding, a block at a time wherever a whole block of pixels
+// still fits in both the buffer and the line (so that bytes past the line
+// keep what they held, as with codes); codes one by one elsewhere.
+bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+    BlockSource in = source;
+    const uint32_t limit = width < bytes_per_line ? width : bytes_per_line;
+    uint32_t i = 0;
+    bool complete = true;
+    do {
+        if (i + DECODE_BLOCK <= limit && in.fill(DECODE_BLOCK) >= DECODE_BLOCK) {
+            i = decode_span(in.at, in.end, buffer, i, limit);
+            if (i >= bytes_per_line) break;
+        }
+        if (!decode_code(in, buffer, width, i)) {
+            complete = false;
+            break;
+        }
+    } while (i < bytes_per_line);
+    source = in;
+    return complete;
+}
+
+// The rows into the store below image row first_row, each through the gray
+// map. Returns 0, or the error that ends the read (the rows read so far
+// stay).
+uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
+                   uint16_t depth, uint16_t first_row) {
+    StoreLayout& s = store_layout;
+    const GrayMapKind map_kind = classify_gray_map();
+    zero_bytes(buffer, 0, s.row_stride);
+    for (uint16_t i = 0; i < depth; ++i) {
+        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        if (!decode_row(source, buffer, width, bytes_per_line) ||
+            (source.file && std::ferror(source.file)))
+            return ERR_READING_FILE;
+        map_row(map_kind, buffer, width);
+        store_write_row(buffer, s.row_stride, uint32_t(first_row) + i + s.top_row, 0);
+        ++s.image_depth;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -165,6 +240,13 @@ bool decode_row(Source& source, uint8_t* buffer, uint16_t width, uint16_t bytes_
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
     StreamSource source{file};
     return decode_row(source, buffer, width, bytes_per_line);
+}
+
+uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint16_t width,
+                         uint16_t bytes_per_line, uint16_t depth, uint16_t first_row) {
+    // Everything is ready at once: the source never reads.
+    BlockSource source{nullptr, data, data + size, true};
+    return read_rows(source, buffer, width, bytes_per_line, depth, first_row);
 }
 
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
@@ -196,21 +278,11 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
         lay_out_empty_store(width);
     }
     build_gray_map();
-    zero_bytes(buffer, 0, s.row_stride);
     // The rows are read in large blocks; nothing else reads the file after
     // this point.
-    BlockSource source{file, {read_ahead, read_ahead}};
-
-    for (uint16_t i = 0; i < depth; ++i) {
-        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth)
-            return close_with(file, ERR_MEMORY_FOR_IMAGE);
-        show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        if (!decode_row(source, buffer, width, bytes_per_line) || std::ferror(file))
-            return close_with(file, ERR_READING_FILE);
-        apply_gray_map(buffer, width);
-        store_write_row(buffer, s.row_stride, uint32_t(first_row) + i + s.top_row, 0);
-        ++s.image_depth;
-    }
+    BlockSource source{file, read_ahead, read_ahead, false};
+    if (uint16_t code = read_rows(source, buffer, width, bytes_per_line, depth, first_row))
+        return close_with(file, code);
     std::fclose(file);
     clear_message_area();
 

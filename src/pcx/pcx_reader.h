@@ -2,6 +2,7 @@
 // File > Load > Image.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -22,5 +23,11 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
 // Decodes one encoded row from file; returns false when the file ended or
 // failed before the row was complete.
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line);
+// The image's encoded rows held in memory, decoded through gray_map into
+// the store below image row first_row as a load does once it has read the
+// header and laid out the store (benchmarks and tests of the decoder).
+// Returns 0, 11 (the store filled up) or 16 (the bytes ended early).
+uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint16_t width,
+                         uint16_t bytes_per_line, uint16_t depth, uint16_t first_row);
 void build_gray_map();
 void apply_gray_map(uint8_t* buffer, uint16_t count);

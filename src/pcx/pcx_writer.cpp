@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "curves/curves.h"
 #include "display/selection.h"
+#include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "platform/platform.h"
 #include "store/layout.h"
@@ -35,30 +36,31 @@ uint16_t abandon(platform::ReplacementFile& temp) {
 }  // namespace
 
 size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out) {
-    uint8_t* o = out;
-    uint32_t p = 0;
-    while (p < count) {
-        const uint8_t v = buffer[p];
-        uint32_t limit = count - p;
-        if (limit > 63) limit = 63;
-        uint32_t n = 1;
-        while (n < limit && buffer[p + n] == v) ++n;
-        if (n >= 2) {
-            *o++ = static_cast<uint8_t>(0xC0 | n);
-            *o++ = v;
-        } else {
-            if (v >= 0xC0) *o++ = 0xC1;
-            *o++ = v;
-        }
-        p += n;
-    }
-    return static_cast<size_t>(o - out);
+    return encode_row(buffer, count, out);
 }
 
 void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count) {
     static uint8_t encoded[2 * 65535];
     const size_t length = encode_pcx_row_to(buffer, count, encoded);
     std::fwrite(encoded, 1, length, file);
+}
+
+bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
+                    uint16_t depth) {
+    const uint16_t stride = store_layout.row_stride;
+    uint8_t* stored = buffers.row_buffer_a;
+    uint8_t* gray = buffers.row_buffer_b;
+    const uint32_t end = static_cast<uint32_t>(first_row) + depth;
+    for (uint32_t r = first_row; r < end; ++r) {
+        show_progress(static_cast<uint16_t>(r - first_row), depth,
+                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        store_read_row(stored, stride, r, 0);
+        const uint8_t* from = stored + first_column;
+        for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
+        encode_pcx_row(gray, file, width);
+        if (std::ferror(file)) return false;
+    }
+    return true;
 }
 
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
@@ -107,18 +109,7 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     show_status(STATUS_SAVING);
     if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(temp);
 
-    uint8_t* stored = buffers.row_buffer_a;
-    uint8_t* gray = buffers.row_buffer_b;
-    const uint32_t end = static_cast<uint32_t>(first_row) + depth;
-    for (uint32_t r = first_row; r < end; ++r) {
-        show_progress(static_cast<uint16_t>(r - first_row), depth,
-                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        store_read_row(stored, s.row_stride, r, 0);
-        const uint8_t* from = stored + first_column;
-        for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
-        encode_pcx_row(gray, temp.file, width);
-        if (std::ferror(temp.file)) return abandon(temp);
-    }
+    if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(temp);
     if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
 
     const bool saved = platform::commit_replacement(temp);
