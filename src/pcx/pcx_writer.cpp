@@ -27,6 +27,11 @@ void put_word(int offset, uint16_t value) {
     pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
+// Encoded rows gather here and go to the file in large writes: one system
+// call per block instead of one per few kilobytes of the stream's buffer.
+constexpr size_t WRITE_BLOCK = 256 * 1024;
+uint8_t write_block[WRITE_BLOCK + 2 * MAX_WIDTH];
+
 uint16_t abandon(platform::ReplacementFile& temp) {
     platform::abandon_replacement(temp);
     show_status(STATUS_BLANK);
@@ -48,8 +53,10 @@ void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count) {
 bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
                     uint16_t depth) {
     const uint16_t stride = store_layout.row_stride;
+    if (static_cast<uint32_t>(first_column) + width > stride) return false;
     uint8_t* stored = buffers.row_buffer_a;
     uint8_t* gray = buffers.row_buffer_b;
+    size_t used = 0;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
     for (uint32_t r = first_row; r < end; ++r) {
         show_progress(static_cast<uint16_t>(r - first_row), depth,
@@ -57,10 +64,13 @@ bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint
         store_read_row(stored, stride, r, 0);
         const uint8_t* from = stored + first_column;
         for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
-        encode_pcx_row(gray, file, width);
-        if (std::ferror(file)) return false;
+        used += encode_pcx_row_to(gray, width, write_block + used);
+        if (used >= WRITE_BLOCK) {
+            if (std::fwrite(write_block, 1, used, file) != used) return false;
+            used = 0;
+        }
     }
-    return true;
+    return used == 0 || std::fwrite(write_block, 1, used, file) == used;
 }
 
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
