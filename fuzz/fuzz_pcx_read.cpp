@@ -2,10 +2,12 @@
 // checks that the store's shape and the image in it still agree.
 //
 // The first input byte steers the load: bit 0 appends instead of loading a
-// new image, bit 1 first empties the store. The rest is the file.
+// new image, bit 1 first empties the store, bit 2 decodes with the portable
+// form of the row codec instead of the wide one. The rest is the file.
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "ui/messages.h"
 
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::write_scratch(path, data + 1, size - 1);
 
     if (control & 2) empty_store();
+    use_wide_codec(!(control & 4));
     const int mode = control & 1 ? LOAD_APPEND : LOAD_NEW;
     const uint16_t depth_before = store_layout.image_depth;
     const StoreLayout before = store_layout;
