@@ -45,8 +45,8 @@ std::vector<uint8_t> decode_with(bool wide, const uint8_t* data, size_t size, ui
     s.image_depth = 0;
     s.row_stride = uint16_t(width < 592 ? 592 : (width + 1) & ~1);
     compute_capacity();
-    clear_rows_from(0);
-    const uint16_t depth = uint16_t(s.max_image_depth > 0 ? s.max_image_depth : 0);
+    // Every row decoded is stored whole, so the store needs no clearing.
+    const uint16_t depth = uint16_t(s.max_image_depth <= 0 ? 0 : s.max_image_depth < 64 ? s.max_image_depth : 64);
     code = decode_pcx_rows(data, size, buffers.row_buffer_a, width, bytes_per_line, depth, 0);
     std::vector<uint8_t> stored(size_t(s.image_depth) * s.row_stride);
     for (uint32_t r = 0; r < s.image_depth; ++r)
