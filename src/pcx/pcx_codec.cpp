@@ -73,7 +73,7 @@ uint64_t zero_bytes_of(uint64_t w) { return ~(((w & LOW_SEVEN) + LOW_SEVEN) | w 
 // ---- Portable forms ------------------------------------------------------
 
 uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
-                              uint32_t i, uint32_t limit) {
+                              uint32_t i, uint32_t limit, uint8_t flip) {
     const uint8_t* p = in;
     while (i + DECODE_BLOCK <= limit && in_end - p >= DECODE_BLOCK) {
         uint64_t escapes = 0, ones = 0;
@@ -87,7 +87,7 @@ uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t
         uint8_t* out = row + i;
         uint32_t o = 0;
         for (uint32_t k = 0; k < plan.length; ++k) {
-            out[o] = p[k];
+            out[o] = p[k] ^ flip;
             o += uint32_t(plan.keep >> k) & 1;
         }
         i += o;
@@ -95,7 +95,7 @@ uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t
         if (plan.at_run) {
             const uint32_t n = p[0] & 0x3Fu;
             if (i + n > limit) break;
-            std::memset(row + i, p[1], n);
+            std::memset(row + i, p[1] ^ flip, n);
             i += n;
             p += 2;
         }
@@ -171,21 +171,23 @@ void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out) {
 #define WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
 
 WIDE_TARGET uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
-                                      uint32_t i, uint32_t limit) {
+                                      uint32_t i, uint32_t limit, uint8_t flip) {
     const uint8_t* p = in;
     const __m512i high = _mm512_set1_epi8(char(0xC0));
     const __m512i one = _mm512_set1_epi8(char(0xC1));
+    const __m512i flips = _mm512_set1_epi8(char(flip));
     while (i + DECODE_BLOCK <= limit && in_end - p >= DECODE_BLOCK) {
         const __m512i v = _mm512_loadu_si512(p);
         const DecodePlan plan =
             plan_decode(_mm512_cmpge_epu8_mask(v, high), _mm512_cmpeq_epi8_mask(v, one));
-        _mm512_storeu_si512(row + i, _mm512_maskz_compress_epi8(plan.keep, v));
+        _mm512_storeu_si512(row + i,
+                            _mm512_maskz_compress_epi8(plan.keep, _mm512_xor_si512(v, flips)));
         i += uint32_t(std::popcount(plan.keep));
         p += plan.length;
         if (plan.at_run) {
             // A run fills at most 63 pixels: one store of 64 while they fit.
             if (i + DECODE_BLOCK > limit) break;
-            _mm512_storeu_si512(row + i, _mm512_set1_epi8(char(p[1])));
+            _mm512_storeu_si512(row + i, _mm512_set1_epi8(char(p[1] ^ flip)));
             i += p[0] & 0x3Fu;
             p += 2;
         }
@@ -247,8 +249,8 @@ bool wide_supported() {
 
 bool wide_supported() { return false; }
 uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
-                          uint32_t limit) {
-    return decode_span_portable(in, in_end, row, i, limit);
+                          uint32_t limit, uint8_t flip) {
+    return decode_span_portable(in, in_end, row, i, limit, flip);
 }
 void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out) {
     encode_row_portable(row, count, out);
@@ -262,9 +264,9 @@ bool wide_chosen = wide_present;
 }  // namespace
 
 uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
-                     uint32_t limit) {
-    return wide_chosen ? decode_span_wide(in, in_end, row, i, limit)
-                       : decode_span_portable(in, in_end, row, i, limit);
+                     uint32_t limit, uint8_t flip) {
+    return wide_chosen ? decode_span_wide(in, in_end, row, i, limit, flip)
+                       : decode_span_portable(in, in_end, row, i, limit, flip);
 }
 
 size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out) {

@@ -19,11 +19,12 @@ constexpr uint32_t ENCODE_AHEAD = 96;
 
 // Decodes whole codes from in (which starts at a code) into row from pixel i
 // while at least DECODE_BLOCK encoded bytes remain before in_end and
-// i + DECODE_BLOCK <= limit; in moves past the codes used. Returns the new
-// pixel position. Pixels from there up to i + DECODE_BLOCK may have been
-// overwritten with junk; nothing at or past limit is touched.
+// i + DECODE_BLOCK <= limit; in moves past the codes used. Each pixel is
+// stored XOR flip (0xFF stores 255 - v). Returns the new pixel position.
+// Pixels from there up to i + DECODE_BLOCK may have been overwritten with
+// junk; nothing at or past limit is touched.
 uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
-                     uint32_t limit);
+                     uint32_t limit, uint8_t flip);
 
 // Encodes a row of count bytes into out (room for 2 x count bytes): runs of
 // 2 to 63 as a count and the byte, other bytes as themselves, escaped with a

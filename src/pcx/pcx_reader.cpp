@@ -159,7 +159,7 @@ struct BlockSource {
 // position is counted wider than 16 bits so that a run near the end of a
 // 65535-byte line cannot wrap it back to the start of the row.
 template <class Source>
-bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i) {
+bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i, uint8_t flip = 0) {
     const int c = in.next();
     if (c == EOF) return false;
     if ((c & 0xC0) == 0xC0) {
@@ -168,11 +168,11 @@ bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i) {
         if (v == EOF) return false;
         if (i < width) {
             const uint32_t room = width - i;
-            std::memset(buffer + i, v, n < room ? n : room);
+            std::memset(buffer + i, v ^ flip, n < room ? n : room);
         }
         i += n;
     } else {
-        if (i < width) buffer[i] = static_cast<uint8_t>(c);
+        if (i < width) buffer[i] = static_cast<uint8_t>(c ^ flip);
         ++i;
     }
     return true;
@@ -195,17 +195,18 @@ bool decode_row(StreamSource& source, uint8_t* buffer, uint16_t width, uint16_t 
 // The same decoding, a block at a time wherever a whole block of pixels
 // still fits in both the buffer and the line (so that bytes past the line
 // keep what they held, as with codes); codes one by one elsewhere.
-bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
+                uint8_t flip) {
     BlockSource in = source;
     const uint32_t limit = width < bytes_per_line ? width : bytes_per_line;
     uint32_t i = 0;
     bool complete = true;
     do {
         if (i + DECODE_BLOCK <= limit && in.fill(DECODE_BLOCK) >= DECODE_BLOCK) {
-            i = decode_span(in.at, in.end, buffer, i, limit);
+            i = decode_span(in.at, in.end, buffer, i, limit, flip);
             if (i >= bytes_per_line) break;
         }
-        if (!decode_code(in, buffer, width, i)) {
+        if (!decode_code(in, buffer, width, i, flip)) {
             complete = false;
             break;
         }
@@ -221,14 +222,19 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
                    uint16_t depth, uint16_t first_row) {
     StoreLayout& s = store_layout;
     const GrayMapKind map_kind = classify_gray_map();
+    // A line at least as long as the width writes every pixel of the row,
+    // so the inversion can be done as the pixels are stored. A shorter one
+    // leaves the last pixels of the row before, which are mapped again.
+    const bool flip_as_stored = map_kind == GrayMapKind::INVERT && bytes_per_line >= width;
+    const uint8_t flip = flip_as_stored ? 0xFF : 0;
     zero_bytes(buffer, 0, s.row_stride);
     for (uint16_t i = 0; i < depth; ++i) {
         if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
         show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        if (!decode_row(source, buffer, width, bytes_per_line) ||
+        if (!decode_row(source, buffer, width, bytes_per_line, flip) ||
             (source.file && std::ferror(source.file)))
             return ERR_READING_FILE;
-        map_row(map_kind, buffer, width);
+        if (!flip_as_stored) map_row(map_kind, buffer, width);
         store_write_row(buffer, s.row_stride, uint32_t(first_row) + i + s.top_row, 0);
         ++s.image_depth;
     }
