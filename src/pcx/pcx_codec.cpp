@@ -36,10 +36,16 @@ uint64_t counts_among(uint64_t escapes) {
 struct DecodePlan {
     uint32_t length;
     uint64_t keep;
+    uint32_t produced;
     bool at_run;
 };
 
-DecodePlan plan_decode(uint64_t escapes, uint64_t ones) {
+uint64_t low_bits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+
+// room (at least 1) is the number of pixels left before the block must
+// stop: past it the codes belong to the next line, or to the part of this
+// one that the byte-at-a-time code drops.
+DecodePlan plan_decode(uint64_t escapes, uint64_t ones, uint32_t room) {
     const uint64_t counts = counts_among(escapes);
     const uint64_t other_counts = counts & ~ones;
     uint32_t length = DECODE_BLOCK;
@@ -47,10 +53,22 @@ DecodePlan plan_decode(uint64_t escapes, uint64_t ones) {
         length = uint32_t(std::countr_zero(other_counts));
     else if (counts >> 63)
         length = DECODE_BLOCK - 1;  // its value lies past the block
-    const uint64_t within = length == 64 ? ~0ull : (1ull << length) - 1;
+    uint64_t keep = ~counts & low_bits(length);
     // A count at the block's last byte has its value past the block: the
     // next block starts with it.
-    return {length, ~counts & within, other_counts != 0 && length < DECODE_BLOCK - 1};
+    bool at_run = other_counts != 0 && length < DECODE_BLOCK - 1;
+    uint32_t produced = uint32_t(std::popcount(keep));
+    if (produced > room) {
+        // The block ends with the code of the room-th pixel.
+        uint64_t rest = keep;
+        for (uint32_t k = 1; k < room; ++k) rest &= rest - 1;
+        length = uint32_t(std::countr_zero(rest)) + 1;
+        keep &= low_bits(length);
+        produced = room;
+        at_run = false;
+    }
+    // The last byte taken is always a pixel, never a count.
+    return {length, keep, produced, at_run};
 }
 
 uint64_t load_word(const uint8_t* p) {
@@ -75,26 +93,27 @@ uint64_t zero_bytes_of(uint64_t w) { return ~(((w & LOW_SEVEN) + LOW_SEVEN) | w 
 uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
                               uint32_t i, uint32_t limit, uint8_t flip) {
     const uint8_t* p = in;
-    while (i + DECODE_BLOCK <= limit && in_end - p >= DECODE_BLOCK) {
+    while (i < limit && in_end - p >= DECODE_BLOCK) {
         uint64_t escapes = 0, ones = 0;
         for (uint32_t k = 0; k < DECODE_BLOCK; k += 8) {
             const uint64_t w = load_word(p + k);
             escapes |= gather_high_bits(w & (w << 1) & HIGH_BITS) << k;
             ones |= gather_high_bits(zero_bytes_of(w ^ (0xC1 * LOW_BITS))) << k;
         }
-        const DecodePlan plan = plan_decode(escapes, ones);
-        // Every byte is stored; only the kept ones move the position on.
+        const DecodePlan plan = plan_decode(escapes, ones, limit - i);
+        // Every byte is stored, only the kept ones move the position on;
+        // as the last byte taken is kept, nothing lands past the pixels.
         uint8_t* out = row + i;
         uint32_t o = 0;
         for (uint32_t k = 0; k < plan.length; ++k) {
             out[o] = p[k] ^ flip;
             o += uint32_t(plan.keep >> k) & 1;
         }
-        i += o;
+        i += plan.produced;
         p += plan.length;
         if (plan.at_run) {
             const uint32_t n = p[0] & 0x3Fu;
-            if (i + n > limit) break;
+            if (i >= limit || i + n > limit) break;
             std::memset(row + i, p[1] ^ flip, n);
             i += n;
             p += 2;
@@ -176,19 +195,19 @@ WIDE_TARGET uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end,
     const __m512i high = _mm512_set1_epi8(char(0xC0));
     const __m512i one = _mm512_set1_epi8(char(0xC1));
     const __m512i flips = _mm512_set1_epi8(char(flip));
-    while (i + DECODE_BLOCK <= limit && in_end - p >= DECODE_BLOCK) {
+    while (i < limit && in_end - p >= DECODE_BLOCK) {
         const __m512i v = _mm512_loadu_si512(p);
-        const DecodePlan plan =
-            plan_decode(_mm512_cmpge_epu8_mask(v, high), _mm512_cmpeq_epi8_mask(v, one));
-        _mm512_storeu_si512(row + i,
-                            _mm512_maskz_compress_epi8(plan.keep, _mm512_xor_si512(v, flips)));
-        i += uint32_t(std::popcount(plan.keep));
+        const DecodePlan plan = plan_decode(_mm512_cmpge_epu8_mask(v, high),
+                                            _mm512_cmpeq_epi8_mask(v, one), limit - i);
+        const __m512i pixels = _mm512_maskz_compress_epi8(plan.keep, _mm512_xor_si512(v, flips));
+        _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, plan.produced), pixels);
+        i += plan.produced;
         p += plan.length;
         if (plan.at_run) {
-            // A run fills at most 63 pixels: one store of 64 while they fit.
-            if (i + DECODE_BLOCK > limit) break;
-            _mm512_storeu_si512(row + i, _mm512_set1_epi8(char(p[1] ^ flip)));
-            i += p[0] & 0x3Fu;
+            const uint32_t n = p[0] & 0x3Fu;
+            if (i >= limit || i + n > limit) break;
+            _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, n), _mm512_set1_epi8(char(p[1] ^ flip)));
+            i += n;
             p += 2;
         }
     }

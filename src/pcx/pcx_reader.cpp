@@ -192,9 +192,10 @@ bool decode_row(StreamSource& source, uint8_t* buffer, uint16_t width, uint16_t 
     return complete;
 }
 
-// The same decoding, a block at a time wherever a whole block of pixels
-// still fits in both the buffer and the line (so that bytes past the line
-// keep what they held, as with codes); codes one by one elsewhere.
+// The same decoding, a block at a time up to the end of the line or of the
+// width, whichever comes first (past the line the bytes keep what they
+// held; past the width the codes still count), and codes one by one for
+// the rest and for runs that cross that end.
 bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
                 uint8_t flip) {
     BlockSource in = source;
@@ -202,7 +203,7 @@ bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t b
     uint32_t i = 0;
     bool complete = true;
     do {
-        if (i + DECODE_BLOCK <= limit && in.fill(DECODE_BLOCK) >= DECODE_BLOCK) {
+        if (i < limit && in.fill(DECODE_BLOCK) >= DECODE_BLOCK) {
             i = decode_span(in.at, in.end, buffer, i, limit, flip);
             if (i >= bytes_per_line) break;
         }
