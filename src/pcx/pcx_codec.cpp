@@ -133,7 +133,8 @@ uint32_t run_length(const uint8_t* row, uint32_t p, uint32_t count) {
 
 // One step of the encoder: up to 8 single bytes, then the run that stopped
 // them. Reads up to MAX_RUN + 1 bytes past p, stops at count.
-void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8_t*& out) {
+void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8_t*& out,
+                          uint8_t flip) {
     uint8_t* o = out;
     const uint64_t here = load_word(row + p);
     const uint64_t next = load_word(row + p + 1);
@@ -144,7 +145,7 @@ void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8
     uint32_t singles = equal ? uint32_t(std::countr_zero(equal)) / 8 : 8;
     if (singles > count - p) singles = count - p;
     for (uint32_t k = 0; k < singles; ++k) {
-        const uint8_t v = row[p + k];
+        const uint8_t v = row[p + k] ^ flip;
         *o = 0xC1;
         o += v >= 0xC0;
         *o++ = v;
@@ -153,7 +154,7 @@ void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8
     if (singles < 8 && p < count) {
         const uint32_t n = run_length(row, p, count);
         *o++ = uint8_t(0xC0 | n);
-        *o++ = row[p];
+        *o++ = row[p] ^ flip;
         p += n;
     }
     out = o;
@@ -163,7 +164,8 @@ void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8
 // them: the bytes after the row differ from its last byte, so no run or
 // equal pair reaches past the end.
 template <class Step>
-void encode_tail(const uint8_t* row, uint32_t p, uint32_t count, uint8_t*& out, Step step) {
+void encode_tail(const uint8_t* row, uint32_t p, uint32_t count, uint8_t*& out, uint8_t flip,
+                 Step step) {
     uint8_t in[2 * ENCODE_AHEAD], encoded[4 * ENCODE_AHEAD];
     const uint32_t n = count - p;
     if (n == 0) return;
@@ -171,16 +173,16 @@ void encode_tail(const uint8_t* row, uint32_t p, uint32_t count, uint8_t*& out, 
     std::memset(in + n, uint8_t(~row[count - 1]), sizeof in - n);
     uint32_t q = 0;
     uint8_t* o = encoded;
-    while (q < n) step(in, q, n, o);
+    while (q < n) step(in, q, n, o, flip);
     const size_t length = size_t(o - encoded);
     std::memcpy(out, encoded, length);
     out += length;
 }
 
-void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out) {
+void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
     uint32_t p = 0;
-    while (count - p > ENCODE_AHEAD) encode_step_portable(row, p, count, out);
-    encode_tail(row, p, count, out, encode_step_portable);
+    while (count - p > ENCODE_AHEAD) encode_step_portable(row, p, count, out, flip);
+    encode_tail(row, p, count, out, flip, encode_step_portable);
 }
 
 // ---- Wide forms ----------------------------------------------------------
@@ -221,19 +223,20 @@ WIDE_TARGET uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end,
 // it is escaped) and 2k + 1 (the byte); the slots in use, packed together,
 // say where the bytes go and leave the counts between them.
 WIDE_TARGET inline void encode_step_wide(const uint8_t* row, uint32_t& p, uint32_t count,
-                                         uint8_t*& out) {
+                                         uint8_t*& out, uint8_t flip) {
     uint8_t* o = out;
     const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + p));
     const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + p + 1));
     const uint32_t equal = _mm256_cmpeq_epi8_mask(here, next);
+    const __m256i bytes = _mm256_xor_si256(here, _mm256_set1_epi8(char(flip)));
     uint32_t singles = equal ? uint32_t(std::countr_zero(equal)) : 32;
     if (singles > count - p) singles = count - p;
     const uint32_t within = singles == 32 ? ~0u : (1u << singles) - 1;
-    const uint32_t escaped = _mm256_cmpge_epu8_mask(here, _mm256_set1_epi8(char(0xC0))) & within;
+    const uint32_t escaped = _mm256_cmpge_epu8_mask(bytes, _mm256_set1_epi8(char(0xC0))) & within;
     const uint64_t slots = _pdep_u64(within, ODD_BITS) | _pdep_u64(escaped, EVEN_BITS);
     const uint64_t bytes_at = _pext_u64(ODD_BITS, slots);
     _mm512_storeu_si512(o, _mm512_mask_expand_epi8(_mm512_set1_epi8(char(0xC1)), bytes_at,
-                                                   _mm512_castsi256_si512(here)));
+                                                   _mm512_castsi256_si512(bytes)));
     o += singles + uint32_t(std::popcount(escaped));
     p += singles;
     if (singles < 32 && p < count) {
@@ -244,17 +247,18 @@ WIDE_TARGET inline void encode_step_wide(const uint8_t* row, uint32_t& p, uint32
         if (n > MAX_RUN) n = MAX_RUN;
         if (n > count - p) n = count - p;
         o[0] = uint8_t(0xC0 | n);
-        o[1] = row[p];
+        o[1] = row[p] ^ flip;
         o += 2;
         p += n;
     }
     out = o;
 }
 
-WIDE_TARGET void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out) {
+WIDE_TARGET void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out,
+                                 uint8_t flip) {
     uint32_t p = 0;
-    while (count - p > ENCODE_AHEAD) encode_step_wide(row, p, count, out);
-    encode_tail(row, p, count, out, encode_step_wide);
+    while (count - p > ENCODE_AHEAD) encode_step_wide(row, p, count, out, flip);
+    encode_tail(row, p, count, out, flip, encode_step_wide);
 }
 
 bool wide_supported() {
@@ -271,8 +275,8 @@ uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end, uint8_t* ro
                           uint32_t limit, uint8_t flip) {
     return decode_span_portable(in, in_end, row, i, limit, flip);
 }
-void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out) {
-    encode_row_portable(row, count, out);
+void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
+    encode_row_portable(row, count, out, flip);
 }
 
 #endif
@@ -288,12 +292,12 @@ uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, ui
                        : decode_span_portable(in, in_end, row, i, limit, flip);
 }
 
-size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out) {
+size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip) {
     uint8_t* o = out;
     if (wide_chosen)
-        encode_row_wide(row, count, o);
+        encode_row_wide(row, count, o, flip);
     else
-        encode_row_portable(row, count, o);
+        encode_row_portable(row, count, o, flip);
     return size_t(o - out);
 }
 

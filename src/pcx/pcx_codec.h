@@ -27,10 +27,11 @@ uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, ui
 // copied where it may read past them.
 constexpr uint32_t ENCODE_AHEAD = 96;
 
-// Encodes a row of count bytes into out (room for 2 x count bytes): runs of
-// 2 to 63 as a count and the byte, other bytes as themselves, escaped with a
-// count of one from C0h up. Returns the bytes written.
-size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out);
+// Encodes a row of count bytes, each taken XOR flip (0xFF encodes 255 - v),
+// into out (room for 2 x count bytes): runs of 2 to 63 as a count and the
+// byte, other bytes as themselves, escaped with a count of one from C0h up.
+// Returns the bytes written.
+size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip);
 
 // Which form runs: the wide one when the processor has it. Tests switch to
 // the portable form to check both.

@@ -41,7 +41,7 @@ uint16_t abandon(platform::ReplacementFile& temp) {
 }  // namespace
 
 size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out) {
-    return encode_row(buffer, count, out);
+    return encode_row(buffer, count, out, 0);
 }
 
 void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count) {
@@ -55,16 +55,14 @@ bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint
     const uint16_t stride = store_layout.row_stride;
     if (static_cast<uint32_t>(first_column) + width > stride) return false;
     uint8_t* stored = buffers.row_buffer_a;
-    uint8_t* gray = buffers.row_buffer_b;
     size_t used = 0;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
     for (uint32_t r = first_row; r < end; ++r) {
         show_progress(static_cast<uint16_t>(r - first_row), depth,
                       static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
         store_read_row(stored, stride, r, 0);
-        const uint8_t* from = stored + first_column;
-        for (uint16_t k = 0; k < width; ++k) gray[k] = static_cast<uint8_t>(255 - from[k]);
-        used += encode_pcx_row_to(gray, width, write_block + used);
+        // Densities are saved as gray levels, 255 - v, taken as encoded.
+        used += encode_row(stored + first_column, width, write_block + used, 0xFF);
         if (used >= WRITE_BLOCK) {
             if (std::fwrite(write_block, 1, used, file) != used) return false;
             used = 0;

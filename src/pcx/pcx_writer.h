@@ -14,8 +14,8 @@ void save_image_command();
 // it was.
 uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
                    uint16_t depth);
-// The rows of the area, from the store through row_buffer_a and
-// row_buffer_b, encoded into file; false when writing failed.
+// The rows of the area, from the store through row_buffer_a, encoded into
+// file; false when writing failed.
 bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
                     uint16_t depth);
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth);

@@ -131,6 +131,11 @@ TEST_P(PcxCodec, EncodesEveryRowAsTheReferenceDoes) {
                 std::vector<uint8_t> out(2 * length);
                 out.resize(encode_pcx_row_to(row.data(), uint16_t(length), out.data()));
                 ASSERT_EQ(out, reference_encode(row));
+                // The save encodes densities as gray levels on the way.
+                std::vector<uint8_t> inverted(row), flipped(2 * length);
+                for (uint8_t& b : inverted) b = uint8_t(255 - b);
+                flipped.resize(encode_row(row.data(), uint32_t(length), flipped.data(), 0xFF));
+                ASSERT_EQ(flipped, reference_encode(inverted));
             }
 }
 
