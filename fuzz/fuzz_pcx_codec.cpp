@@ -29,10 +29,11 @@ std::vector<uint8_t> reference_encode(const uint8_t* row, size_t count) {
     return out;
 }
 
-std::vector<uint8_t> encode_with(bool wide, const uint8_t* row, size_t count) {
+std::vector<uint8_t> encode_with(bool wide, const uint8_t* row, size_t count, uint8_t flip = 0) {
     use_wide_codec(wide);
     std::vector<uint8_t> out(2 * count);
-    out.resize(encode_pcx_row_to(row, uint16_t(count), out.data()));
+    out.resize(flip ? encode_row(row, uint32_t(count), out.data(), flip)
+                    : encode_pcx_row_to(row, uint16_t(count), out.data()));
     return out;
 }
 
@@ -73,7 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t count = size < 2048 ? size : 2048;
     const std::vector<uint8_t> expected = reference_encode(data, count);
     FUZZ_CHECK(encode_with(false, data, count) == expected);
-    if (wide_codec_available()) FUZZ_CHECK(encode_with(true, data, count) == expected);
+    if (wide_codec_available()) {
+        FUZZ_CHECK(encode_with(true, data, count) == expected);
+        // As the save does, with the bytes inverted on the way.
+        FUZZ_CHECK(encode_with(true, data, count, 0xFF) == encode_with(false, data, count, 0xFF));
+    }
 
     uint16_t code_portable = 0, code_wide = 0;
     const auto portable = decode_with(false, data, size, width, bytes_per_line, code_portable);
