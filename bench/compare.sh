@@ -13,8 +13,8 @@
 #       such operation. Prints each time and peer / ours (above 1: we are
 #       faster).
 #   in_process LABEL BENCHMARK_NAME
-#       a Google Benchmark of bench_ops, with its time over BM_copy's (a
-#       plain copy of the image's bytes).
+#       a Google Benchmark of bench_ops (best of RUNS repetitions), with its
+#       time over BM_copy's (a plain copy of the image's bytes).
 #   section TITLE
 #       optional: starts a table of its own under TITLE (the default title
 #       is the case file's name).
@@ -141,14 +141,20 @@ for i in "${!kinds[@]}"; do [ "${kinds[$i]}" = inproc ] && names+=("${first[$i]}
 if [ ${#names[@]} -gt 1 ]; then
     filter="^($(printf '%s\n' "${names[@]}" | sort -u | paste -sd '|'))\$"
     echo "Running bench_ops --benchmark_filter='$filter' ..." >&2
-    "$BENCH_OPS" --benchmark_filter="$filter" --benchmark_format=json \
-        --benchmark_out=ops.json --benchmark_out_format=json >/dev/null
+    "$BENCH_OPS" --benchmark_filter="$filter" --benchmark_repetitions="$runs" \
+        --benchmark_format=json --benchmark_out=ops.json --benchmark_out_format=json >/dev/null
+    # The best of the repetitions, as for the whole runs.
     while read -r name ms; do bench_ms[$name]=$ms; done < <(python3 - <<'EOF'
 import json
 scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+best = {}
 for b in json.load(open("ops.json"))["benchmarks"]:
     if b.get("run_type", "iteration") == "iteration" and "error_occurred" not in b:
-        print(b["name"], "%.3f" % (b["real_time"] * scale[b["time_unit"]]))
+        name = b.get("run_name", b["name"])
+        t = b["real_time"] * scale[b["time_unit"]]
+        best[name] = min(t, best.get(name, t))
+for name, t in best.items():
+    print(name, "%.3f" % t)
 EOF
 )
 fi
