@@ -88,6 +88,12 @@ uint64_t gather_high_bits(uint64_t w) { return ((w >> 7) * 0x0102040810204080ull
 // High bit set in each byte that is zero.
 uint64_t zero_bytes_of(uint64_t w) { return ~(((w & LOW_SEVEN) + LOW_SEVEN) | w | LOW_SEVEN); }
 
+// Whether the code at p (a code start) is a count other than one with its
+// value before end.
+inline bool starts_run(const uint8_t* p, const uint8_t* end) {
+    return end - p >= 2 && (p[0] & 0xC0) == 0xC0 && p[0] != 0xC1;
+}
+
 // ---- Portable forms ------------------------------------------------------
 
 uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
@@ -111,12 +117,18 @@ uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t
         }
         i += plan.produced;
         p += plan.length;
-        if (plan.at_run) {
+        // Runs one after another, as smooth areas give, without a block
+        // each.
+        while (plan.at_run) {
             const uint32_t n = p[0] & 0x3Fu;
-            if (i >= limit || i + n > limit) break;
+            if (i >= limit || i + n > limit) {
+                in = p;
+                return i;
+            }
             std::memset(row + i, p[1] ^ flip, n);
             i += n;
             p += 2;
+            if (!starts_run(p, in_end)) break;
         }
     }
     in = p;
@@ -205,12 +217,16 @@ WIDE_TARGET uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end,
         _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, plan.produced), pixels);
         i += plan.produced;
         p += plan.length;
-        if (plan.at_run) {
+        while (plan.at_run) {
             const uint32_t n = p[0] & 0x3Fu;
-            if (i >= limit || i + n > limit) break;
+            if (i >= limit || i + n > limit) {
+                in = p;
+                return i;
+            }
             _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, n), _mm512_set1_epi8(char(p[1] ^ flip)));
             i += n;
             p += 2;
+            if (!starts_run(p, in_end)) break;
         }
     }
     in = p;
