@@ -300,6 +300,33 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     return 0;
 }
 
+bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
+    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
+        apply_layout();
+        // A new image was read into a store the reader had just cleared, so
+        // the rows below it are zero already; after an append they may not
+        // be.
+        if (mode == LOAD_APPEND)
+            clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+        return true;
+    }
+    if (result == ERR_READING_FILE && store_reshaped(before)) {
+        // A read that failed after the store took a new shape leaves the
+        // scroll limits and preview halves measured for the old one: the
+        // view could scroll, and the result half be copied, past the end of
+        // the store. Lay them out again, keeping the partly read image
+        // hidden as before.
+        const uint8_t present = store_layout.image_present;
+        apply_layout();
+        store_layout.image_present = present;
+        update_scroll_limits();
+        shell.layout_dirty = 1;
+    }
+    return false;
+}
+
 void load_image_command() {
     const int mode = menu_choice(ML_LOAD_IMAGE);
     if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
@@ -326,28 +353,8 @@ void load_image_command() {
     if (result != 0) report_error(result);
     show_status(STATUS_WORKING);
 
-    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
+    if (lay_out_after_read(result, before, mode))
         std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
-        apply_layout();
-        // A new image was read into a store the reader had just cleared, so
-        // the rows below it are zero already; after an append they may not
-        // be.
-        if (mode == LOAD_APPEND)
-            clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    } else if (result == ERR_READING_FILE && store_reshaped(before)) {
-        // A read that failed after the store took a new shape leaves the
-        // scroll limits and preview halves measured for the old one: the
-        // view could scroll, and the result half be copied, past the end of
-        // the store. Lay them out again, keeping the partly read image
-        // hidden as before.
-        const uint8_t present = store_layout.image_present;
-        apply_layout();
-        store_layout.image_present = present;
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    }
     if (store_layout.preview_mode) prepare_result_half();
     show_status(STATUS_BLANK);
 }

@@ -28,13 +28,6 @@ std::string trimmed(const char* field) {
     return name;
 }
 
-// Whether the load changed the store's shape or the image's size.
-bool store_reshaped(const StoreLayout& before) {
-    const StoreLayout& now = store_layout;
-    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
-           now.image_width != before.image_width || now.image_depth != before.image_depth;
-}
-
 // The last part of a path, as much of it as a 12-character name field holds.
 void set_image_name(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -87,18 +80,5 @@ void load_start_image(const std::string& path) {
                                 : ERR_READING_FILE;
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
-    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
-        set_image_name(path);
-        apply_layout();
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    } else if (result == ERR_READING_FILE && store_reshaped(before)) {
-        // Rows ended early after the store took the new image's shape: lay
-        // the view out again for that shape, the image still hidden.
-        const uint8_t present = store_layout.image_present;
-        apply_layout();
-        store_layout.image_present = present;
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    }
+    if (lay_out_after_read(result, before, LOAD_NEW)) set_image_name(path);
 }
