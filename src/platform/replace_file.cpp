@@ -10,8 +10,6 @@ namespace platform {
 
 namespace {
 
-constexpr size_t WRITE_BUFFER_SIZE = 64 * 1024;
-
 SyncFunction sync_function = ::fsync;
 
 std::string folder_of(const std::string& name) {
@@ -73,7 +71,6 @@ bool begin_replacement(const char* target, ReplacementFile& replacement) {
         forget_temporary(replacement);
         return false;
     }
-    std::setvbuf(replacement.file, nullptr, _IOFBF, WRITE_BUFFER_SIZE);
     return true;
 }
 
