@@ -54,6 +54,16 @@ cd "$scratch"
 # once the first save has written it.
 cp SMALL.PCX OUT.PCX
 for f in DEFAULT.MAP DEFAULT.AVG DEFAULT.THR DITHER.PRT DEFAULT.FIL; do cp "$here/data/$f" .; done
+# Debian's ImageMagick policy caps its pixel cache at 256 MiB, and a
+# 2048 x 16 000 image spills past that to a disk cache, which makes some
+# operations take minutes. Give it the memory a user with such images would.
+policy="/etc/ImageMagick-6/policy.xml"
+if [ -f "$policy" ]; then
+    mkdir -p magick
+    sed -E 's/(name="(memory|map|disk)" value=)"[^"]*"/\1"8GiB"/; s/(name="area" value=)"[^"]*"/\1"1GP"/' \
+        "$policy" > magick/policy.xml
+    export MAGICK_CONFIGURE_PATH="$scratch/magick"
+fi
 
 # ---- Script lines for a headless run of the program ----------------------
 
