@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/screenshot.png with the program's own headless mode: the test
-# chart loaded into the image window.
+# chart loaded, preview mode on, and the chart's edges (Edit > Filter >
+# Edge > Gradient) in the result pane.
 #   scripts/make_screenshot.sh BUILD_DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,6 +24,47 @@ key Right
 key Enter
 key Down
 key Enter
+idle 10
+# Options > Preview_Mode > On
+key Right
+key Right
+key Right
+key Right
+key Right
+key Enter
+key Right
+key Right
+key Enter
+key Right
+key Enter
+idle 10
+# Edit > Filter > Edge > Gradient, Entire_Image, Yes
+key Right
+key Right
+key Right
+key Enter
+key Right
+key Right
+key Enter
+key Right
+key Right
+key Right
+key Right
+key Right
+key Right
+key Right
+key Enter
+key Right
+key Enter
+key Right
+key Enter
+key Right
+key Enter
+idle 2000
+# back to the main menu
+key Esc
+key Esc
+idle 10
 shot screenshot.png
 SCRIPT
 (cd "$work" && "$build/quillora" --headless --script script.txt >/dev/null 2>&1) || true
