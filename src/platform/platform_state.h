@@ -33,8 +33,10 @@ constexpr int EXHAUSTED_POLLS = 1000;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 30;
 
+// Unmaps a block's memory (see xms.cpp).
 struct FreeMemory {
-    void operator()(uint8_t* p) const { std::free(p); }
+    size_t size = 0;
+    void operator()(uint8_t* p) const;
 };
 
 // Like a real driver, a fixed table of handles: allocating and freeing

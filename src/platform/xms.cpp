@@ -2,6 +2,8 @@
 // beyond the amount given by --memory; a block gets real memory only when it
 // is first written, so the start-up probe (allocate and free 1, 2, 3 ... KB)
 // costs nothing per step.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,10 @@ namespace platform {
 using detail::state;
 
 namespace detail {
+
+void FreeMemory::operator()(uint8_t* p) const {
+    if (p) ::munmap(p, size);
+}
 
 void xms_reset() {
     for (XmsBlock& block : state.xms_blocks) block = XmsBlock{};
@@ -31,6 +37,19 @@ detail::XmsBlock* find_block(uint16_t handle) {
 
 bool in_range(const detail::XmsBlock& block, uint32_t offset, uint32_t length) {
     return uint64_t(offset) + length <= uint64_t(block.kb) * 1024;
+}
+
+// Fresh anonymous memory reads as zero and is mapped only as it is touched.
+// Large pages, where the system offers them, make the first writes into the
+// image store (every row of a load) fault once per 2 MB instead of once per
+// 4 KB, which is most of the time a large load used to take.
+uint8_t* map_zeroed(size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return nullptr;
+#ifdef MADV_HUGEPAGE
+    ::madvise(p, size, MADV_HUGEPAGE);
+#endif
+    return static_cast<uint8_t*>(p);
 }
 
 bool all_zero(const uint8_t* bytes, uint32_t length) {
@@ -75,8 +94,9 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
         if (all_zero(block->memory.get() + offset, length)) return true;
     }
     if (!block->memory) {
-        // calloc of a large block maps zero pages lazily.
-        block->memory.reset(static_cast<uint8_t*>(std::calloc(size_t(block->kb) * 1024, 1)));
+        const size_t size = size_t(block->kb) * 1024;
+        block->memory = std::unique_ptr<uint8_t, detail::FreeMemory>(map_zeroed(size),
+                                                                     detail::FreeMemory{size});
         if (!block->memory) return false;
     }
     std::memcpy(block->memory.get() + offset, source, length);
