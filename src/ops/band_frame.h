@@ -10,7 +10,7 @@
 // compiler supports it, also for AVX2; the loader picks one at start-up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
     !defined(__SANITIZE_ADDRESS__)
-#define QUILLORA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define QUILLORA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
 #else
 #define QUILLORA_VECTOR_CLONES
 #endif
