@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -212,13 +213,14 @@ void png_no_warning(png_structp, png_const_charp) {}
 
 uint32_t dots_per_metre(uint16_t dpi) { return uint32_t((dpi * 10000u + 127u) / 254u); }
 
-bool write_png(const PrintedPage& page, std::FILE* file) {
+// libpng reports errors by a long jump back to the setjmp here, so this
+// function keeps no object that needs its destructor: the caller owns the
+// row buffer.
+bool write_png_rows(const PrintedPage& page, std::FILE* file, uint8_t* line, size_t row_bytes) {
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_exit, png_no_warning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    const size_t row_bytes = (page.width + 7) / 8;
-    std::vector<uint8_t> line(row_bytes);
     if (!info || setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, info ? &info : nullptr);
         return false;
@@ -231,13 +233,20 @@ bool write_png(const PrintedPage& page, std::FILE* file) {
     png_write_info(png, info);
     png_set_invert_mono(png);  // a dot (1) is black (0 in a gray PNG)
     for (const std::vector<uint8_t>& r : page.rows) {
-        std::fill(line.begin(), line.end(), 0);
-        std::copy_n(r.begin(), std::min(r.size(), row_bytes), line.begin());
-        png_write_row(png, line.data());
+        const size_t n = std::min(r.size(), row_bytes);
+        std::memcpy(line, r.data(), n);
+        std::memset(line + n, 0, row_bytes - n);
+        png_write_row(png, line);
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     return true;
+}
+
+bool write_png(const PrintedPage& page, std::FILE* file) {
+    const size_t row_bytes = (page.width + 7) / 8;
+    std::vector<uint8_t> line(row_bytes);
+    return write_png_rows(page, file, line.data(), row_bytes);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::unordered_map<const uint8_t*, size_t>& block_sizes() {
 // the block.
 [[noreturn]] void refuse_block(int x1, int y1, int x2, int y2, size_t needed, size_t capacity) {
     if (!shell.fatal_error_seen) platform::set_text_mode();
-    char line[128];
+    char line[192];  // room for the longest numbers either line can hold
     if (capacity == 0)
         std::snprintf(line, sizeof line, "Internal error: screen block for %d,%d-%d,%d unknown", x1,
                       y1, x2, y2);
