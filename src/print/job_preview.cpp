@@ -234,7 +234,7 @@ bool write_png_rows(const PrintedPage& page, std::FILE* file, uint8_t* line, siz
     png_set_invert_mono(png);  // a dot (1) is black (0 in a gray PNG)
     for (const std::vector<uint8_t>& r : page.rows) {
         const size_t n = std::min(r.size(), row_bytes);
-        std::memcpy(line, r.data(), n);
+        if (n) std::memcpy(line, r.data(), n);
         std::memset(line + n, 0, row_bytes - n);
         png_write_row(png, line);
     }
