@@ -10,41 +10,15 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/gray_pcx.h"
 
 namespace bw {
 
-// Gray levels as a PCX file stores them (0 black); the program keeps
-// densities, 255 - gray.
-struct Picture {
-    int width = 0, depth = 0;
-    std::vector<uint8_t> gray;
-    int density(int x, int y) const { return 255 - gray[size_t(y) * width + x]; }
-};
+using e2e::Picture;
+using e2e::picture;
+using e2e::read_pcx;
 
-template <class F>
-Picture picture(int w, int d, F f) {
-    Picture p{w, d, std::vector<uint8_t>(size_t(w) * d)};
-    for (int y = 0; y < d; ++y)
-        for (int x = 0; x < w; ++x) p.gray[size_t(y) * w + x] = uint8_t(f(x, y));
-    return p;
-}
-
-// Every byte a run of one, with a gray-ramp palette.
-inline std::string pcx_file(const Picture& p) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[at] = char(v & 0xFF);
-        s[at + 1] = char(v >> 8);
-    };
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, p.width - 1);
-    word(10, p.depth - 1);
-    word(66, p.width);
-    for (uint8_t v : p.gray) s += char(0xC1), s += char(v);
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
-}
+inline std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p); }
 
 // A Print curve that lifts every value (0 prints as 30), written as the
 // program's default Print curve file.

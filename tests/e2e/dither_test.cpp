@@ -12,27 +12,6 @@ using e2e::Folder;
 // 13 rows: two bands, the second reaching 3 rows below the image.
 const bw::Picture FIXTURE = bw::picture(37, 13, [](int x, int y) { return (x * 7 + y * 13) & 255; });
 
-bool read_pcx(const std::string& s, bw::Picture& p) {
-    if (s.size() < 128 + 769 || s[0] != 10) return false;
-    auto word = [&](size_t at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
-    p.width = word(8) + 1;
-    p.depth = word(10) + 1;
-    const int line = word(66);
-    p.gray.clear();
-    size_t at = 128;
-    for (int y = 0; y < p.depth; ++y) {
-        int x = 0;
-        while (x < line && at < s.size()) {
-            uint8_t c = uint8_t(s[at++]);
-            int n = 1;
-            if ((c & 0xC0) == 0xC0) n = c & 0x3F, c = uint8_t(s[at++]);
-            for (int k = 0; k < n; ++k, ++x)
-                if (x < p.width) p.gray.push_back(c);
-        }
-    }
-    return p.gray.size() == size_t(p.width) * p.depth;
-}
-
 TEST(DitherEndToEnd, EachMethodSavesTheBlackAndWhiteOfItsRule) {
     const bw::Curve curve;
     const char* names[] = {"", "", "Burkes_Dither", "Halftone_1", "Halftone_2", "Halftone_3"};

@@ -9,73 +9,21 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/gray_pcx.h"
 
 namespace grayfix {
 
-// Gray levels as stored in the file; the program works on densities
-// (255 - gray) and writes 255 - density back.
-struct Picture {
-    int width = 0, depth = 0;
-    std::vector<uint8_t> gray;
-    int at(int x, int y) const { return gray[size_t(y) * width + x]; }
-    int density(int x, int y) const { return 255 - at(x, y); }
-};
+using e2e::Picture;
+using e2e::picture;
+using e2e::read_pcx;
 
-template <class F>
-Picture picture(int w, int d, F f) {
-    Picture p{w, d, std::vector<uint8_t>(size_t(w) * d)};
-    for (int y = 0; y < d; ++y)
-        for (int x = 0; x < w; ++x) p.gray[size_t(y) * w + x] = uint8_t(f(x, y));
-    return p;
-}
+// Lines padded to an even length, as the format asks.
+inline std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p, true); }
 
 // The picture whose densities are the function's values.
 template <class F>
 Picture from_densities(int w, int d, F f) {
     return picture(w, d, [&](int x, int y) { return 255 - (f(x, y) & 255); });
-}
-
-// Every byte as a run of one; the width is even-padded as the format asks.
-inline std::string pcx_file(const Picture& p) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[size_t(at)] = char(v & 0xFF);
-        s[size_t(at) + 1] = char(v >> 8);
-    };
-    const int line = (p.width + 1) & ~1;
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, p.width - 1);
-    word(10, p.depth - 1);
-    word(66, line);
-    for (int y = 0; y < p.depth; ++y)
-        for (int x = 0; x < line; ++x) s += char(0xC1), s += char(x < p.width ? p.at(x, y) : 0);
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
-}
-
-// Decodes a file the program wrote (its width and depth, the gray levels).
-inline bool read_pcx(const std::string& s, Picture& p) {
-    if (s.size() < 128 + 769 || s[0] != 10 || s[1] != 5) return false;
-    auto word = [&](int at) { return uint8_t(s[size_t(at)]) | uint8_t(s[size_t(at) + 1]) << 8; };
-    p.width = word(8) + 1;
-    p.depth = word(10) + 1;
-    const int line = word(66);
-    if (line < p.width) return false;
-    p.gray.clear();
-    size_t at = 128;
-    for (int y = 0; y < p.depth; ++y) {
-        int x = 0;
-        while (x < line && at < s.size()) {
-            uint8_t c = uint8_t(s[at++]);
-            int n = 1;
-            if ((c & 0xC0) == 0xC0) n = c & 0x3F, c = uint8_t(s[at++]);
-            for (int k = 0; k < n; ++k, ++x)
-                if (x < p.width) p.gray.push_back(c);
-        }
-        if (x != line) return false;
-    }
-    return at == s.size() - 769 && s[at] == 12;
 }
 
 // The 256 values of a curve file (hexadecimal text); empty when unreadable.

@@ -12,10 +12,13 @@
 
 #include "platform/platform.h"
 #include "support/e2e.h"
+#include "support/gray_pcx.h"
 
 namespace {
 
 using e2e::Folder;
+using e2e::Picture;
+using e2e::picture;
 using e2e::Shot;
 using e2e::text_at;
 
@@ -31,59 +34,11 @@ const std::string YES = "click 28 8\n";
 const std::string NO = "click 84 8\n";
 const std::string STATUS = "click 350 8\n";
 
-// A picture as gray levels, written as a PCX file with a gray-ramp palette
-// (every byte escaped as a run of one, so the file does not depend on the
-// writer under test).
-struct Picture {
-    int width, depth;
-    std::vector<uint8_t> gray;
-    int at(int x, int y) const { return gray[size_t(y) * width + x]; }
-};
+std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p); }
 
-template <class F>
-Picture picture(int w, int d, F f) {
-    Picture p{w, d, std::vector<uint8_t>(size_t(w) * d)};
-    for (int y = 0; y < d; ++y)
-        for (int x = 0; x < w; ++x) p.gray[size_t(y) * w + x] = uint8_t(f(x, y));
-    return p;
-}
-
-std::string pcx_file(const Picture& p) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[at] = char(v & 0xFF);
-        s[at + 1] = char(v >> 8);
-    };
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, p.width - 1);
-    word(10, p.depth - 1);
-    word(66, p.width);
-    for (uint8_t v : p.gray) s += char(0xC1), s += char(v);
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
-}
-
-// Decodes a file the program wrote: header sizes and gray levels.
-bool read_pcx(const std::string& s, Picture& p) {
-    if (s.size() < 128 + 769 || s[0] != 10 || s[1] != 5) return false;
-    auto word = [&](int at) { return uint8_t(s[at]) | uint8_t(s[at + 1]) << 8; };
-    p.width = word(8) + 1;
-    p.depth = word(10) + 1;
-    if (word(66) != p.width) return false;
-    p.gray.clear();
-    size_t at = 128;
-    for (int y = 0; y < p.depth; ++y) {
-        int x = 0;
-        while (x < p.width && at < s.size()) {
-            uint8_t c = uint8_t(s[at++]);
-            int n = 1;
-            if ((c & 0xC0) == 0xC0) n = c & 0x3F, c = uint8_t(s[at++]);
-            for (int k = 0; k < n; ++k, ++x) p.gray.push_back(c);
-        }
-        if (x != p.width) return false;
-    }
-    return at == s.size() - 769 && s[at] == 12;
+// A file the program wrote, whose lines are exactly the width long.
+bool read_saved_pcx(const std::string& s, Picture& p) {
+    return e2e::read_pcx(s, p) && (uint8_t(s[66]) | uint8_t(s[67]) << 8) == p.width;
 }
 
 // The file's index in the chooser's list, which is sorted by name, and the
@@ -171,7 +126,7 @@ TEST_F(PcxEndToEnd, ASavedAreaHoldsExactlyTheDraggedPixels) {
                "type AREA\nkey Enter\nidle 5\n");
     EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
     Picture saved;
-    ASSERT_TRUE(read_pcx(f.read("AREA.PCX"), saved));
+    ASSERT_TRUE(read_saved_pcx(f.read("AREA.PCX"), saved));
     ASSERT_EQ(saved.width, 51);
     ASSERT_EQ(saved.depth, 20);
     for (int y = 0; y < 20; ++y)
@@ -185,7 +140,7 @@ TEST_F(PcxEndToEnd, SavingTheEntireImageRoundTrips) {
                                     SAVE_IMAGE + "click 60 8\n" + YES + "type COPY\nkey Enter\nidle 5\n");
     EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
     Picture saved;
-    ASSERT_TRUE(read_pcx(f.read("COPY.PCX"), saved));
+    ASSERT_TRUE(read_saved_pcx(f.read("COPY.PCX"), saved));
     EXPECT_EQ(saved.width, A.width);
     EXPECT_EQ(saved.depth, A.depth);
     EXPECT_EQ(saved.gray, A.gray);
