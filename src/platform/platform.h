@@ -143,6 +143,8 @@ uint16_t xms_allocate(uint32_t kb);  // XMS_NO_HANDLE when refused
 bool xms_free(uint16_t handle);
 bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length);
 bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
+// Sets length bytes from offset to zero; refused like a write.
+bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length);
 
 // ---- files (current directory only) ----------------------------------------
 

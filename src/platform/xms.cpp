@@ -104,6 +104,18 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
     return true;
 }
 
+bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length) {
+    ++state.store_moves;
+    detail::XmsBlock* block = find_block(handle);
+    if (!block || !in_range(*block, offset, length)) return false;
+    // Only what was ever written can be other than zero.
+    if (!block->memory || offset >= block->written_end) return true;
+    const uint64_t end = std::min<uint64_t>(uint64_t(offset) + length, block->written_end);
+    std::memset(block->memory.get() + offset, 0, size_t(end - offset));
+    if (uint64_t(offset) + length >= block->written_end) block->written_end = offset;
+    return true;
+}
+
 bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length) {
     ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);

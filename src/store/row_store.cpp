@@ -95,8 +95,13 @@ void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t col
 void clear_rows_from(uint16_t first) {
     uint16_t stride = store_layout.row_stride;
     zero_bytes(buffers.row_buffer_a, 0, stride);
-    for (uint32_t r = first; r < store_layout.store_rows; ++r)
-        write_at(buffers.row_buffer_a, stride, r, 0);
+    if (first >= store_layout.store_rows) return;
+    // One move for all the rows: memory never written is zero already and
+    // is left untouched, so clearing a fresh store costs nothing.
+    const uint32_t rows = uint32_t(store_layout.store_rows) - first;
+    if (!platform::xms_clear(row_store.store_handle, store_offset(first, 0), rows * stride))
+        fatal_error(FATAL_XMS_WRITE);
+    fatal_checkpoint();
 }
 
 void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count) {

@@ -130,6 +130,30 @@ TEST(Xms, ZerosClearWhatWasWrittenBefore) {
     EXPECT_EQ(back, zeros);
 }
 
+// A clear zeroes what was written in its range and nothing beyond it, also
+// when it ends short of the last byte written; a range past the block is
+// refused like a write.
+TEST(Xms, ClearZeroesItsRangeOnly) {
+    fresh();
+    uint16_t h = xms_allocate(8);
+    const std::vector<uint8_t> ones(3000, 1);
+    std::vector<uint8_t> back(3000, 0xEE);
+    ASSERT_TRUE(xms_write(h, 1000, ones.data(), 3000));
+    ASSERT_TRUE(xms_clear(h, 1500, 1000));  // the middle
+    ASSERT_TRUE(xms_clear(h, 3500, 4692));  // the end, past the last byte written
+    ASSERT_TRUE(xms_read(h, 1000, back.data(), 3000));
+    for (size_t i = 0; i < back.size(); ++i) {
+        const bool cleared = (i >= 500 && i < 1500) || i >= 2500;
+        ASSERT_EQ(back[i], cleared ? 0 : 1) << i;
+    }
+    // Written again after the clear: the bytes are there.
+    ASSERT_TRUE(xms_write(h, 3600, ones.data(), 10));
+    ASSERT_TRUE(xms_read(h, 3600, back.data(), 10));
+    EXPECT_EQ(std::vector<uint8_t>(back.begin(), back.begin() + 10), std::vector<uint8_t>(10, 1));
+    EXPECT_FALSE(xms_clear(h, 8000, 193));
+    EXPECT_FALSE(xms_clear(0x4321, 0, 1));
+}
+
 // ---- files -------------------------------------------------------------------
 
 class InScratchDir : public ::testing::Test {
