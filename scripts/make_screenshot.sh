@@ -11,62 +11,28 @@ trap 'rm -rf "$work"' EXIT
 cp "$here"/data/DEFAULT.MAP "$here"/data/DEFAULT.AVG "$here"/data/DEFAULT.THR \
    "$here"/data/DITHER.PRT "$here"/data/DEFAULT.FIL "$work"/
 "$build/make_samples" "$work"
-cat > "$work/script.txt" <<'SCRIPT'
-key Enter
-# File > Load > Image > New, the first listed file (CHART.PCX)
-key Right
-key Enter
-key Right
-key Enter
-key Right
-key Enter
-key Right
-key Enter
-key Down
-key Enter
-idle 10
-# Options > Preview_Mode > On
-key Right
-key Right
-key Right
-key Right
-key Right
-key Enter
-key Right
-key Right
-key Enter
-key Right
-key Enter
-idle 10
-# Edit > Filter > Edge > Gradient, Entire_Image, Yes
-key Right
-key Right
-key Right
-key Enter
-key Right
-key Right
-key Enter
-key Right
-key Right
-key Right
-key Right
-key Right
-key Right
-key Right
-key Enter
-key Right
-key Enter
-key Right
-key Enter
-key Right
-key Enter
-idle 2000
-# back to the main menu
-key Esc
-key Esc
-idle 10
-shot screenshot.png
-SCRIPT
+# The keys that take item N of the menu shown: N times Right, then Enter.
+pick() {
+    local n
+    for n in "$@"; do
+        printf 'key Right\n%.0s' $(seq "$n")
+        echo "key Enter"
+    done
+}
+{
+    echo "key Enter"
+    echo "# File > Load > Image > New, the first listed file (CHART.PCX)"
+    pick 1 1 1 1
+    printf 'key Down\nkey Enter\nidle 10\n'
+    echo "# Options > Preview_Mode > On"
+    pick 5 2 1
+    echo "idle 10"
+    echo "# Edit > Filter > Edge > Gradient, Entire_Image, Yes"
+    pick 3 2 7 1 1 1
+    echo "idle 2000"
+    echo "# back to the main menu"
+    printf 'key Esc\nkey Esc\nidle 10\nshot screenshot.png\n'
+} > "$work/script.txt"
 (cd "$work" && "$build/quillora" --headless --script script.txt >/dev/null 2>&1) || true
 cp "$work/screenshot.png" "$here/docs/screenshot.png"
 echo "wrote docs/screenshot.png"
