@@ -10,6 +10,7 @@
 #include "core/state.h"
 #include "curves/curves.h"
 #include "display/selection.h"
+#include "history/undo.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "platform/platform.h"
@@ -134,7 +135,13 @@ void save_image_command() {
     std::snprintf(name, sizeof name, "%s", typed);
     const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
                                       work_area.area_y, work_area.area_depth);
-    if (result != 0) report_error(ERR_WRITING_FILE);
+    if (result != 0) return report_error(ERR_WRITING_FILE);
+    // The file now holds the image as it is: nothing unsaved.
+    const WorkArea& a = work_area;
+    const StoreLayout& s = store_layout;
+    if (a.area_x == 0 && a.area_width == s.image_width && a.area_y == s.top_row &&
+        a.area_depth == s.image_depth)
+        history_mark_saved();
 }
 
 void load_menu() {

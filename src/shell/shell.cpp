@@ -21,6 +21,7 @@
 #include "platform/platform.h"
 #include "print/dither.h"
 #include "print/printer.h"
+#include "shell/history_keys.h"
 #include "shell/status_screen.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -162,6 +163,7 @@ void start_up() {
     fatal_checkpoint();
     build_menu_lines();
     install_scroll_hooks();
+    install_history_keys();
     end_title_screen();
     apply_default_palette();
 }

@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "curves/curves.h"
+#include "history/undo.h"
 #include "pcx/pcx_reader.h"
 #include "platform/desktop.h"
 #include "shell/shell.h"
@@ -80,5 +81,8 @@ void load_start_image(const std::string& path) {
                                 : ERR_READING_FILE;
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
-    if (lay_out_after_read(result, before, LOAD_NEW)) set_image_name(path);
+    if (lay_out_after_read(result, before, LOAD_NEW)) {
+        set_image_name(path);
+        history_forget();  // the image as it is on disk
+    }
 }

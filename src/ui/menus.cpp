@@ -61,6 +61,7 @@ const char* const menu_text[MENU_LINE_COUNT] = {
 uint8_t* menu_line_block[MENU_LINE_COUNT] = {};
 uint8_t scroll_keys_enabled = 1;
 MenuScrollHooks menu_scroll_hooks;
+MenuKeyHook menu_key_hook;
 
 namespace {
 
@@ -180,6 +181,7 @@ int select_menu(const MenuDescriptor& desc) {
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();
+        if (menu_key_hook.take_key && menu_key_hook.take_key(key, desc)) continue;
 
         if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP) {
             result = MENU_BACK;

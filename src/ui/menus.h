@@ -77,6 +77,15 @@ struct MenuScrollHooks {
 };
 extern MenuScrollHooks menu_scroll_hooks;
 
+// What select_menu does with each key it polls (0 when none came), before
+// anything else: the layer on top fills this in at start-up (undo and redo,
+// the help screen, the window's close request). True when it took the key;
+// line is the menu line's descriptor. A null hook takes nothing.
+struct MenuKeyHook {
+    bool (*take_key)(uint16_t key, const MenuDescriptor& line) = nullptr;
+};
+extern MenuKeyHook menu_key_hook;
+
 void build_menu_lines();
 uint8_t* render_menu_line(const char* text, int width);
 int select_menu(const MenuDescriptor& descriptor);

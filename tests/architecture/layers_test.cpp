@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // From the bottom up; docs/architecture.md describes each layer.
-const std::vector<std::string> LAYERS = {"platform", "core", "ui",       "store", "display", "curves",
+const std::vector<std::string> LAYERS = {"platform", "core", "ui",       "store", "history", "display", "curves",
                                          "pcx",      "analysis", "ops", "print", "shell"};
 
 int layer_of(const std::string& folder) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/gray_pcx.h"
 
 namespace {
 
@@ -440,3 +442,69 @@ TEST_F(WheelWindow, TheWheelScrollsAsTheScrollKeys) {
 }
 
 }  // namespace
+
+// The window manager's close request with unsaved changes asks the File >
+// Exit question: No goes on, Yes ends. Without changes the window closes at
+// once. The request is the one the close button sends (WM_DELETE_WINDOW),
+// sent by evilwm's own key for it, Ctrl+Alt+Escape (evilwm 1.4 here passes
+// on nothing for wmctrl -c); wmctrl -l reads the window's title.
+class CloseWindow : public Window {
+protected:
+    bool needs_window_manager() override { return true; }
+    std::vector<std::string> arguments() override {
+        auto a = Window::arguments();
+        a.push_back("SMALL.PCX");
+        return a;
+    }
+    void prepare_folder() override {
+        std::ofstream(folder / "SMALL.PCX", std::ios::binary)
+            << e2e::gray_pcx_file(e2e::picture(40, 30, [](int x, int y) { return (x * 5 + y * 3) & 255; }));
+    }
+    void keys(std::initializer_list<const char*> names) {
+        for (const char* key : names) {
+            xdo(std::string("key ") + key);
+            wait_until_idle(app);
+        }
+    }
+    bool close_request() {
+        const bool sent = xdo("search --name Quillora windowfocus --sync") && xdo("key ctrl+alt+Escape");
+        std::this_thread::sleep_for(500ms);
+        wait_until_idle(app);
+        return sent;
+    }
+    bool running() { return waitpid(app, nullptr, WNOHANG) == 0; }
+    std::string titles() {
+        std::string out;
+        FILE* p = popen(("DISPLAY=" + x.display + " timeout 20 wmctrl -l").c_str(), "r");
+        if (!p) return out;
+        char line[256];
+        while (std::fgets(line, sizeof line, p)) out += line;
+        pclose(p);
+        return out;
+    }
+};
+
+TEST_F(CloseWindow, UnsavedChangesAskFirstAndNoGoesOn) {
+    if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
+    if (found) {
+        EXPECT_NE(titles().find("Quillora - SMALL.PCX\n"), std::string::npos) << titles();
+        // File > Load > Image > Append, the one file: a change to the image.
+        keys({"Right", "Return", "Right", "Return", "Right", "Return", "Right", "Right", "Return", "Down",
+              "Return"});
+        EXPECT_NE(titles().find("Quillora - SMALL.PCX *"), std::string::npos) << titles();
+        ASSERT_TRUE(close_request());
+        EXPECT_TRUE(running()) << "closed without asking";
+        keys({"Right", "Right", "Return"});  // No
+        EXPECT_TRUE(running());
+        ASSERT_TRUE(close_request());
+        EXPECT_TRUE(running());
+        keys({"Right", "Return"});  // Yes
+    }
+    expect_clean_end_at_menu_line();
+}
+
+TEST_F(CloseWindow, WithoutChangesTheWindowClosesAtOnce) {
+    if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
+    if (found) EXPECT_TRUE(close_request());
+    expect_clean_end_at_menu_line();
+}
