@@ -10,6 +10,7 @@
 
 #include "print/job_preview.h"
 #include "print/streams.h"
+#include "support/png_file.h"
 
 namespace {
 
@@ -251,27 +252,17 @@ TEST(PageFiles, PngIsOneBitBlackOnWhiteWithTheResolution) {
     const fs::path path = fs::temp_directory_path() / ("quillora_page_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(write_page_png(p, path.string()));
 
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_TRUE(f);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_read_info(png, info);
-    EXPECT_EQ(png_get_image_width(png, info), 10u);
-    EXPECT_EQ(png_get_image_height(png, info), 3u);
-    EXPECT_EQ(png_get_bit_depth(png, info), 1);
-    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_GRAY);
-    png_uint_32 rx = 0, ry = 0;
-    int unit = 0;
-    ASSERT_TRUE(png_get_pHYs(png, info, &rx, &ry, &unit));
-    EXPECT_EQ(unit, PNG_RESOLUTION_METER);
-    EXPECT_EQ(rx, 9449u);  // 240 / 0.0254
-    EXPECT_EQ(ry, 2835u);  // 72 / 0.0254
-    png_set_packing(png);
-    std::vector<uint8_t> rows(30);
-    for (int y = 0; y < 3; ++y) png_read_row(png, rows.data() + 10 * y, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+    fixture::PngImage png;
+    ASSERT_TRUE(fixture::read_png(path.string(), png));
+    EXPECT_EQ(png.width, 10);
+    EXPECT_EQ(png.height, 3);
+    EXPECT_EQ(png.bit_depth, 1);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_GRAY);
+    ASSERT_TRUE(png.has_resolution);
+    EXPECT_EQ(png.resolution_unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(png.resolution_x, 9449u);  // 240 / 0.0254
+    EXPECT_EQ(png.resolution_y, 2835u);  // 72 / 0.0254
+    const std::vector<uint8_t>& rows = png.pixels;
     fs::remove(path);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 10; ++x) {
