@@ -8,6 +8,7 @@
 #include "display/render.h"
 #include "history/undo.h"
 #include "pcx/pcx_reader.h"
+#include "platform/keys.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/layout.h"

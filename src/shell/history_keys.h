@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint16_t KEY_CTRL_Z = 0x2C1A;
-constexpr uint16_t KEY_CTRL_Y = 0x1519;
-constexpr uint16_t KEY_F1 = 0x3B00;
-
 // Fills in the menu key hook (start-up).
 void install_history_keys();
 // "Quillora", or "Quillora - NAME" with " *" after it while unsaved.

@@ -12,7 +12,7 @@ namespace {
 using e2e::Folder;
 using e2e::Shot;
 using e2e::text_at;
-using grayfix::path;
+using fixture::menu_path;
 using grayfix::save_image;
 
 const std::string UNDO = "key 0x2C1A\nidle 5\n";
@@ -35,7 +35,7 @@ Shot shot(const Folder& f, const std::string& name) {
 }
 
 // Display > Zoom_In > Image > 16X, edit mode, from the main menu.
-const std::string ZOOM_16X_EDIT = path({2, 1, 1, 4}) + "idle 5\nkey Space\n";
+const std::string ZOOM_16X_EDIT = menu_path({2, 1, 1, 4}) + "idle 5\nkey Space\n";
 // Closes the zoom view and its three menus, back to the main menu.
 const std::string ZOOM_CLOSE = "key Esc\nkey Esc\nkey Esc\nkey Esc\nidle 5\n";
 // A stroke over cells (4, 5) and (5, 5) of the block from image (0, 0).
@@ -112,7 +112,7 @@ TEST(UndoEndToEnd, LoadNewAndAppendAreUndoneWithTheirSize) {
     for (const auto& l : loads) {
         SCOPED_TRACE(l.name);
         // File > Load > Image > New or Append, the one file, Yes to overwrite.
-        const std::string load = path({1, 1, 1, l.load_item}) + "click 60 86\nkey Enter\nidle 5\n" +
+        const std::string load = menu_path({1, 1, 1, l.load_item}) + "click 60 86\nkey Enter\nidle 5\n" +
                                  (l.load_item == 1 ? "key Right\nkey Enter\n" : "") + "idle 10\n";
         Session run(40, 30, load + save_image("B") + UNDO + "shot undone.png\n" + save_image("C") + REDO +
                             save_image("D"), "SECOND.PCX");
@@ -131,7 +131,7 @@ TEST(UndoEndToEnd, LoadNewAndAppendAreUndoneWithTheirSize) {
 TEST(UndoEndToEnd, HelpScreenComesAndGoesWithoutATrace) {
     const std::string F1 = "key 0x3B00\nidle 5\n";
     Session run(40, 30, "shot before.png\n" + F1 + "shot help.png\nkey x\nidle 5\nshot after.png\n" +
-                        path({3}) + "shot edit.png\n" + F1 + "click 300 300\nidle 5\nshot edit_after.png\n" +
+                        menu_path({3}) + "shot edit.png\n" + F1 + "click 300 300\nidle 5\nshot edit_after.png\n" +
                         "key Esc\n");
     ASSERT_EQ(run.r.exit_code, 0) << run.r.stderr_text;
     const Shot help = shot(run.f, "help.png");

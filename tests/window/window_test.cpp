@@ -21,6 +21,7 @@
 
 #include "support/e2e.h"
 #include "support/gray_pcx.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -404,19 +405,9 @@ protected:
         return a;
     }
     void prepare_folder() override {
-        const int w = 1024, h = 1024;
-        std::string pcx(128, '\0');
-        auto word = [&](int at, int v) { pcx[at] = char(v & 255), pcx[at + 1] = char(v >> 8); };
-        pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
-        word(8, w - 1), word(10, h - 1), word(12, 72), word(14, 72), word(66, w);
-        for (int y = 0; y < h; ++y)
-            for (int x0 = 0; x0 < w; x0 += 32) {
-                // Runs of 32 pixels: gray 255 is white, 0 black.
-                pcx += char(0xC0 | 32);
-                pcx += char(y >= 128 && x0 >= 128 ? 0 : 255);
-            }
-        pcx += char(12);
-        for (int k = 0; k < 256; ++k) pcx += std::string(3, char(k));
+        // Gray 255 is white, 0 black.
+        const std::string pcx =
+            fixture::gray_file(1024, 1024, [](int col, int row) { return row >= 128 && col >= 128 ? 0 : 255; });
         std::ofstream(folder / "CORNER.PCX", std::ios::binary) << pcx;
     }
 };
@@ -453,13 +444,21 @@ protected:
     bool needs_window_manager() override { return true; }
     std::vector<std::string> arguments() override {
         auto a = Window::arguments();
-        a.push_back("SMALL.PCX");
+        a.insert(a.end(), {"--script", "change.txt", "SMALL.PCX"});
         return a;
     }
+    // The change comes from a script, so that no key of it can be lost.
     void prepare_folder() override {
         std::ofstream(folder / "SMALL.PCX", std::ios::binary)
             << e2e::gray_pcx_file(e2e::picture(40, 30, [](int x, int y) { return (x * 5 + y * 3) & 255; }));
+        // File > Load > Image > Append, the one file: a change to the image.
+        std::ofstream(folder / "change.txt") << (with_change ? "key Enter\nidle 50\nkey Right\nkey Enter\n"
+                                                                "key Right\nkey Enter\nkey Right\nkey Enter\n"
+                                                                "key Right\nkey Right\nkey Enter\nkey Down\n"
+                                                                "key Enter\nidle 50\n"
+                                                              : "key Enter\n");
     }
+    bool with_change = true;
     void keys(std::initializer_list<const char*> names) {
         for (const char* key : names) {
             xdo(std::string("key ") + key);
@@ -473,25 +472,27 @@ protected:
         return sent;
     }
     bool running() { return waitpid(app, nullptr, WNOHANG) == 0; }
-    std::string titles() {
-        std::string out;
-        FILE* p = popen(("DISPLAY=" + x.display + " timeout 20 wmctrl -l").c_str(), "r");
-        if (!p) return out;
-        char line[256];
-        while (std::fgets(line, sizeof line, p)) out += line;
-        pclose(p);
-        return out;
+    // Waits (bounded) for a window of exactly this title.
+    bool title_becomes(const std::string& title) {
+        for (int i = 0; i < 200; ++i) {
+            std::string out;
+            FILE* p = popen(("DISPLAY=" + x.display + " timeout 20 wmctrl -l").c_str(), "r");
+            if (!p) return false;
+            char line[256];
+            while (std::fgets(line, sizeof line, p)) out += line;
+            pclose(p);
+            if (out.find(" " + title + "\n") != std::string::npos) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
     }
 };
 
 TEST_F(CloseWindow, UnsavedChangesAskFirstAndNoGoesOn) {
     if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
     if (found) {
-        EXPECT_NE(titles().find("Quillora - SMALL.PCX\n"), std::string::npos) << titles();
-        // File > Load > Image > Append, the one file: a change to the image.
-        keys({"Right", "Return", "Right", "Return", "Right", "Return", "Right", "Right", "Return", "Down",
-              "Return"});
-        EXPECT_NE(titles().find("Quillora - SMALL.PCX *"), std::string::npos) << titles();
+        ASSERT_TRUE(title_becomes("Quillora - SMALL.PCX *"));
+        wait_until_idle(app);
         ASSERT_TRUE(close_request());
         EXPECT_TRUE(running()) << "closed without asking";
         keys({"Right", "Right", "Return"});  // No
@@ -503,8 +504,19 @@ TEST_F(CloseWindow, UnsavedChangesAskFirstAndNoGoesOn) {
     expect_clean_end_at_menu_line();
 }
 
-TEST_F(CloseWindow, WithoutChangesTheWindowClosesAtOnce) {
+class CloseCleanWindow : public CloseWindow {
+protected:
+    void prepare_folder() override {
+        with_change = false;
+        CloseWindow::prepare_folder();
+    }
+};
+
+TEST_F(CloseCleanWindow, WithoutChangesTheWindowClosesAtOnce) {
     if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
-    if (found) EXPECT_TRUE(close_request());
+    if (found) {
+        EXPECT_TRUE(title_becomes("Quillora - SMALL.PCX"));
+        EXPECT_TRUE(close_request());
+    }
     expect_clean_end_at_menu_line();
 }
