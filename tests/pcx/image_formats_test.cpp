@@ -352,7 +352,8 @@ std::string run_command(const std::string& command, bool& ok) {
 TEST_F(PcxTest, OurFixturesDecodeAlikeInImageMagickAndPillow) {
     bool have_im = true, have_pil = true;
     run_command("convert -version", have_im);
-    run_command("python3 -c 'import PIL'", have_pil);
+    // The system's Python, which has Pillow when it is installed.
+    run_command("/usr/bin/python3 -c 'import PIL'", have_pil);
     bool have_netpbm = true;
     run_command("command -v pcxtoppm", have_netpbm);
     if (!have_im && !have_pil) GTEST_SKIP() << "neither ImageMagick nor Pillow is installed";
@@ -368,8 +369,12 @@ TEST_F(PcxTest, OurFixturesDecodeAlikeInImageMagickAndPillow) {
         // takes as the standard 16 colours; netpbm reads no 4th plane.
         if (have_netpbm && v.version != 3 && !(v.bits == 8 && v.planes == 4))
             commands.push_back("pcxtoppm " + file + " | tail -c " + std::to_string(v.width * v.depth * 3));
-        if (have_pil && v.version != 3 && v.planes != 4)
-            commands.push_back("python3 -c 'import sys; from PIL import Image; sys.stdout.buffer.write("
+        // Pillow reads black and white and 24 bits, lines without padding
+        // (it takes a padded line's planes apart elsewhere).
+        const bool pillow_reads = ((v.bits == 1 && v.planes == 1) || (v.bits == 8 && v.planes == 3)) &&
+                                  line_bytes(v) == fewest_bytes(v);
+        if (have_pil && pillow_reads)
+            commands.push_back("/usr/bin/python3 -c 'import sys; from PIL import Image; sys.stdout.buffer.write("
                                "Image.open(sys.argv[1]).convert(\"RGB\").tobytes())' " + file);
         if (v.both_black) commands.clear();  // the tools show such a file black
         for (const std::string& command : commands) {
