@@ -184,7 +184,7 @@ TEST_P(PcxVariant, AppendsBelowAnImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PcxVariant, ::testing::ValuesIn(VARIANTS),
-                         [](const auto& info) { return name_of(info.param.what); });
+                         [](const auto& p) { return name_of(p.param.what); });
 
 // The state a refused file must leave as it was.
 struct Snapshot {
@@ -360,7 +360,8 @@ TEST_F(PcxTest, OurFixturesDecodeAlikeInImageMagickAndPillow) {
     for (const Variant& v : VARIANTS) {
         SCOPED_TRACE(v.what);
         write_file(folder / "IN.PCX", variant_file(v));
-        const std::string file = "'" + path("IN.PCX") + "'";
+        std::string file = "'";
+        file += path("IN.PCX") + "'";
         std::vector<std::string> commands;
         // ImageMagick reads its own meaning into the palettes of the kinds
         // below 24 bits; those are checked against netpbm and Pillow.

@@ -156,7 +156,7 @@ TEST_P(PngFile, LoadsAsGrayPixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PngFile, ::testing::ValuesIn(PNGS),
-                         [](const auto& info) { return name_of(info.param.what); });
+                         [](const auto& p) { return name_of(p.param.what); });
 
 struct Snapshot {
     std::vector<uint8_t> store = whole_store();
@@ -239,7 +239,8 @@ uint8_t expected_density(const PnmCase& c, int x, int y) {
 
 std::string pnm_file(const PnmCase& c) {
     const bool bitmap = c.kind == 1 || c.kind == 4;
-    std::string s = "P" + std::to_string(c.kind) + (c.comments ? "\n# made by a test\n" : "\n");
+    std::string s = "P";
+    s += std::to_string(c.kind) + (c.comments ? "\n# made by a test\n" : "\n");
     s += std::to_string(c.width) + (c.comments ? " #width\n\t" : " ") + std::to_string(c.depth) + "\n";
     if (!bitmap) s += std::to_string(c.maxval) + "\n";
     for (int y = 0; y < c.depth; ++y) {
@@ -296,7 +297,7 @@ TEST_P(PnmFile, LoadsAsGrayPixelForPixel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PnmFile, ::testing::ValuesIn(PNMS),
-                         [](const auto& info) { return name_of(info.param.what); });
+                         [](const auto& p) { return name_of(p.param.what); });
 
 TEST_F(PcxTest, BrokenNetpbmFilesAreRefusedWithTheirReason) {
     const std::string good = pnm_file(PnmCase{"", 6, 255, 300, 6});
