@@ -29,6 +29,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 ShellState shell;
 WorkBuffers buffers;
@@ -140,6 +141,8 @@ void end_title_screen() {
 }
 
 void start_up() {
+    // Scripts ask what the program shows from its first wait on.
+    install_ui_seam();
     check_display_adapter();
     blank_palette();
     set_palette_entry(title_color, palette_colour(60, 60, 60));
