@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ExpectNotMissed", "menu File\nexpect-not Print\n", false, 4,
                     "script.txt:2: expect-not: 'Print' shown (menu line: 'Load  Save  Print  "
                     "Exit'; message lines: '', '')\n"}),
-    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<CommandCase>& param) { return std::string(param.param.name); });
 
 // ---- the file list -----------------------------------------------------------
 
@@ -249,7 +249,9 @@ TEST_P(WaitAfter, LeavesTheNextLinesToTheMenus) {
     const std::string followed = result(std::string("expect ") + op.line_after + "\nkey Esc\n");
     EXPECT_FALSE(plain.empty());
     EXPECT_TRUE(plain == followed) << "the key after the wait changed the result";
-    if (!op.prints) EXPECT_NE(plain, e2e::gray_pcx_file(source));
+    if (!op.prints) {
+        EXPECT_NE(plain, e2e::gray_pcx_file(source));
+    }
 }
 
 std::vector<WaitCase> wait_cases() {
