@@ -124,14 +124,14 @@ bool spot_pattern_menu(int kind) {
 void spot_remove_command() {
     if (!spot_pattern_menu(SPOT_REMOVE)) return;
     const SpotRemoveSettings settings{current_pattern(SPOT_REMOVE)};
-    const auto result = run_area_command(OperationId::SPOT_REMOVE, settings);
+    const auto result = run_area_command(OperationId::SPOTREMOVE, settings);
     if (result) show_count("%lu Spot(s) Removed", result->changed);
 }
 
 void spot_fill_command() {
     if (!spot_pattern_menu(SPOT_FILL)) return;
     const auto result =
-        run_area_command(OperationId::SPOT_FILL, SpotFillSettings{current_pattern(SPOT_FILL)});
+        run_area_command(OperationId::SPOTFILL, SpotFillSettings{current_pattern(SPOT_FILL)});
     if (result) show_count("%lu Spot(s) Filled", result->changed);
 }
 

@@ -64,7 +64,7 @@ OperationResult apply_point_operation(uint8_t* buffer, uint16_t x, uint16_t widt
         ++result.rows_done;
     }
     if (result.rows_done && end > first)
-        result.written = {uint16_t(first), uint16_t(end - first), y + store_layout.result_offset,
+        result.written = {uint16_t(first), uint16_t(end - first), uint32_t(y) + store_layout.result_offset,
                           result.rows_done};
     return result;
 }

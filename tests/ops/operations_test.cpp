@@ -45,8 +45,8 @@ OperationSettings settings_for(OperationId id) {
         case OperationId::BLUR: return StrengthSettings{20};
         case OperationId::USER_FILTER: return UserFilterSettings{{1, 2, 1, 2, -12, 2, 1, 2, 1}, 15};
         case OperationId::EDGE: return GradientSettings{GRADIENT_CELL, 32};
-        case OperationId::SPOT_REMOVE: return SpotRemoveSettings{remove_pattern_2};
-        case OperationId::SPOT_FILL: return SpotFillSettings{fill_pattern_2};
+        case OperationId::SPOTREMOVE: return SpotRemoveSettings{remove_pattern_2};
+        case OperationId::SPOTFILL: return SpotFillSettings{fill_pattern_2};
         case OperationId::COPY:
         case OperationId::XOR_COPY:
         case OperationId::AND_COPY:
