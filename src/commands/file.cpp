@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "curves/curves.h"
 #include "display/selection.h"
+#include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
@@ -58,7 +59,8 @@ void load_image_command() {
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-    const uint16_t result = pcx_read(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+    const uint16_t result =
+        load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     show_status(STATUS_WORKING);

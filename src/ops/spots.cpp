@@ -6,6 +6,7 @@
 
 #include "core/state.h"
 #include "ops/band_frame.h"
+#include "ops/row_forms.h"
 
 // An entry of 1, which a black-and-white pixel never has, accepts any
 // neighbour in SpotRemove's test (each neighbour must differ from its entry).
@@ -45,9 +46,11 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
     return true;
 }
 
-QUILLORA_VECTOR_CLONES
-uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
-                  const SpotPattern& pattern) {
+namespace {
+
+ROW_KERNEL_BODY
+uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                   const SpotPattern& pattern) {
     const int16_t* e = pattern.values;
     // A centre entry outside 0..255 matches no pixel; so, for SpotFill, does
     // any entry outside that range.
@@ -87,6 +90,13 @@ uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
         }
     }
     return count;
+}
+
+}  // namespace
+
+uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                  const SpotPattern& pattern) {
+    return run_row_form<spot_body>(rows, out, x, width, kind, pattern);
 }
 
 OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPattern& pattern,

@@ -35,6 +35,8 @@ struct SpotFillSettings {
 OperationResult spot_remove_area(const StoreRect& area, const SpotRemoveSettings& settings);
 OperationResult spot_fill_area(const StoreRect& area, const SpotFillSettings& settings);
 
+// Per-pixel reference models of spot_row (which also tests the centre), kept
+// for the tests that check every form of it against them.
 // neighbourhood: the nine pixels row by row. The centre is not looked at.
 bool spot_remove_matches(const uint8_t* neighbourhood, const SpotPattern& pattern);
 bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern);

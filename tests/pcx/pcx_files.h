@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
@@ -131,7 +132,7 @@ struct PcxTest : ::testing::Test {
     }
     uint16_t load_file(const std::string& name, int mode = LOAD_NEW) {
         uint16_t first = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-        uint16_t code = pcx_read(buffers.row_buffer_a, path(name).c_str(), first, mode);
+        uint16_t code = load_image_file(buffers.row_buffer_a, path(name).c_str(), first, mode);
         // As the load command does after a load that kept rows.
         if (code == 0 || code == 11) {
             apply_layout();
