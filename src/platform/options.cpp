@@ -33,6 +33,8 @@ const char* USAGE =
     "  --printer '|COMMAND'  pipe each print job to COMMAND (run by /bin/sh)\n"
     "  --print-preview JOB.PRN OUT.png\n"
     "                        write each page of a printer stream as a 1-bit PNG and end\n"
+    "  --convert IN OUT      write the image IN (PCX, PNG, PBM, PGM or PPM) as an 8-bit\n"
+    "                        gray OUT.pcx, OUT.png or OUT.pgm and end\n"
     "  --disk-full           testing aid: report no free space on the current drive\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
@@ -109,6 +111,12 @@ int parse_options(int argc, char** argv, Options& options) {
             if (!job || !*job || !out || !*out) return bad("two files needed after ", arg);
             options.print_preview_job = job;
             options.print_preview_out = out;
+        } else if (!std::strcmp(arg, "--convert")) {
+            const char* in = value();
+            const char* out = value();
+            if (!in || !*in || !out || !*out) return bad("two files needed after ", arg);
+            options.convert_in = in;
+            options.convert_out = out;
         } else if (!std::strcmp(arg, "--scale")) {
             if (!parse_number(value(), 1, 16, n)) return bad("bad value for ", arg);
             options.scale = int(n);
