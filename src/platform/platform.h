@@ -37,6 +37,9 @@ struct Options {
     // --print-preview JOB OUT: turn a printer stream into PNG pages and end.
     std::string print_preview_job;
     std::string print_preview_out;
+    // --convert IN OUT: write an image file as a gray PCX, PNG or PGM and end.
+    std::string convert_in;
+    std::string convert_out;
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
