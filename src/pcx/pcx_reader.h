@@ -28,8 +28,10 @@ bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode);
 // be opened or its header read: nothing changed; or its rows ended early or
 // failed: the rows read so far stay).
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
-// Decodes one encoded row from file; returns false when the file ended or
-// failed before the row was complete.
+// Decodes one encoded row from file, one code at a time, reading nothing
+// past the row; returns false when the file ended or failed before the row
+// was complete. The load never calls it: it is the plain model that the
+// tests hold the block decoder to.
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line);
 // The image's encoded rows held in memory, decoded through gray_map into
 // the store below image row first_row as a load does once it has read the
