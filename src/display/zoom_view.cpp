@@ -80,8 +80,10 @@ void confine_for_navigation(const PanelView& v) {
                      bottom - half_y);
 }
 
+// Every pixel of every cell, and no grid line outside them.
 void confine_to_grid(const PanelView& v) {
-    set_mouse_limits(v.grid_x + 1, v.grid_y + 1, v.grid_x + v.f * v.columns - 1,
+    const int first = zoom_has_grid(v.f) ? 1 : 0;
+    set_mouse_limits(v.grid_x + first, v.grid_y + first, v.grid_x + v.f * v.columns - 1,
                      v.grid_y + v.f * v.rows - 1);
 }
 
@@ -121,9 +123,8 @@ struct Cell {
 };
 
 Cell cell_under_pointer(const PanelView& v) {
-    auto clamp = [](int value, int last) { return value < 0 ? 0 : value > last ? last : value; };
-    return {clamp((mouse.mouse_x - v.grid_x - 1) / v.f, v.columns - 1),
-            clamp((mouse.mouse_y - v.grid_y - 1) / v.f, v.rows - 1)};
+    return {zoom_cell_at(mouse.mouse_x - v.grid_x, v.f, v.columns),
+            zoom_cell_at(mouse.mouse_y - v.grid_y, v.f, v.rows)};
 }
 
 // One painted pixel: its scratch byte, its cell, the shown part of its store

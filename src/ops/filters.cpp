@@ -14,6 +14,7 @@
 #include "display/selection.h"
 #include "ops/area.h"
 #include "ops/band_frame.h"
+#include "ops/row_forms.h"
 #include "ops/spots.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -129,8 +130,10 @@ uint8_t black_white_decision(uint16_t sum, uint8_t centre) {
     return decide(avg_curve, thr_curve, sum, centre);
 }
 
-QUILLORA_VECTOR_CLONES
-void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+namespace {
+
+ROW_KERNEL_BODY
+void average_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
     const uint8_t* c = rows[2];
@@ -142,9 +145,17 @@ void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t 
     }
 }
 
-QUILLORA_VECTOR_CLONES
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                     const uint8_t* avg, const uint8_t* thr) {
+}  // namespace
+
+void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+    run_row_form<average_body>(rows, out, x, width);
+}
+
+namespace {
+
+ROW_KERNEL_BODY
+void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                      const uint8_t* avg, const uint8_t* thr) {
     // Column sums of the five rows, then the sum of five neighbouring
     // columns: the same 25 pixels as summing each window afresh.
     uint16_t column[COLUMN_SUMS];
@@ -162,6 +173,13 @@ void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint1
     }
     const uint8_t* centre = rows[2] + x;
     for (int i = 0; i < width; ++i) out[x + i] = avg[index[i]] < thr[centre[i]] ? 255 : 0;
+}
+
+}  // namespace
+
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                     const uint8_t* avg, const uint8_t* thr) {
+    run_row_form<black_white_body>(rows, out, x, width, avg, thr);
 }
 
 namespace {
@@ -190,7 +208,7 @@ int kernel_weight(const int16_t* kernel) {
 
 // Kernels whose sum stays inside 16 bits (Sharpen, Blur and most user
 // filters): the sum, the quotient and the pixel in 16-bit lanes.
-QUILLORA_VECTOR_CLONES
+ROW_KERNEL_BODY
 void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
                      int end, const int16_t* k, Reciprocal r) {
     const int16_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
@@ -211,7 +229,7 @@ void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
 
 // Any kernel: the sum in 32 bits (nine coefficients of up to 99 times 255
 // would wrap in 16 and turn a dark pixel white).
-QUILLORA_VECTOR_CLONES
+ROW_KERNEL_BODY
 void weighted_row_32(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
                      int end, const int16_t* kernel, float divisor) {
     const int32_t k0 = kernel[0], k1 = kernel[1], k2 = kernel[2], k3 = kernel[3], k4 = kernel[4],
@@ -234,14 +252,18 @@ void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
                   const int16_t* kernel, uint8_t strength) {
     const int divisor = DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH);
     if (kernel_weight(kernel) * 255 <= 32767)
-        weighted_row_16(rows[0], rows[1], rows[2], out, x, x + width, kernel, reciprocal(divisor));
+        run_row_form<weighted_row_16>(rows[0], rows[1], rows[2], out, int(x), x + width, kernel,
+                                      reciprocal(divisor));
     else
-        weighted_row_32(rows[0], rows[1], rows[2], out, x, x + width, kernel, float(divisor));
+        run_row_form<weighted_row_32>(rows[0], rows[1], rows[2], out, int(x), x + width, kernel,
+                                      float(divisor));
 }
 
-QUILLORA_VECTOR_CLONES
-void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                  int variant, uint8_t threshold) {
+namespace {
+
+ROW_KERNEL_BODY
+void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                   int variant, uint8_t threshold) {
     const uint8_t* top = rows[0] + x;
     const uint8_t* bottom = rows[1] + x;
     uint8_t* o = out + x;
@@ -269,6 +291,13 @@ void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
             std::memcpy(o, top, width);
             break;
     }
+}
+
+}  // namespace
+
+void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                  int variant, uint8_t threshold) {
+    run_row_form<gradient_body>(rows, out, x, width, variant, threshold);
 }
 
 void fill_top_margin(uint8_t* buffer) {

@@ -39,6 +39,9 @@ uint16_t gradient_filter(uint8_t* band, uint8_t* row, int variant, uint16_t x, u
 // buffer's first two rows are used to write them.
 void fill_top_margin(uint8_t* buffer);
 
+// Per-pixel reference models of the row kernels below, kept for the tests
+// that check every form of the kernels against them; the filters never call
+// them.
 // The sum of the n x n pixels whose top row starts at p - n / 2, rows
 // `stride` bytes apart.
 uint16_t window_sum(const uint8_t* p, int n, uint16_t stride);

@@ -11,6 +11,7 @@
 #include "display/selection.h"
 #include "ops/area.h"
 #include "ops/band_frame.h"
+#include "ops/row_forms.h"
 #include "ui/messages.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -76,9 +77,11 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
     return true;
 }
 
-QUILLORA_VECTOR_CLONES
-uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
-                  const SpotPattern& pattern) {
+namespace {
+
+ROW_KERNEL_BODY
+uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                   const SpotPattern& pattern) {
     const int16_t* e = pattern.values;
     // A centre entry outside 0..255 matches no pixel; so, for SpotFill, does
     // any entry outside that range.
@@ -118,6 +121,13 @@ uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
         }
     }
     return count;
+}
+
+}  // namespace
+
+uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                  const SpotPattern& pattern) {
+    return run_row_form<spot_body>(rows, out, x, width, kind, pattern);
 }
 
 uint16_t spot_filter(uint8_t* band, uint8_t* row, int kind, uint16_t x, uint16_t width,

@@ -45,6 +45,8 @@ uint16_t spot_filter(uint8_t* band, uint8_t* row, int kind, uint16_t x, uint16_t
 void spot_remove_area();
 void spot_fill_area();
 
+// Per-pixel reference models of spot_row (which also tests the centre), kept
+// for the tests that check every form of it against them.
 // neighbourhood: the nine pixels row by row. The centre is not looked at.
 bool spot_remove_matches(const uint8_t* neighbourhood, const SpotPattern& pattern);
 bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern);

@@ -227,6 +227,26 @@ bool key_waiting() {
     return !state.keys.empty();
 }
 
+namespace detail {
+
+// A poll made while the printer port is waited for: window events come in,
+// and a key that is next in the script, but idles, screenshots and mouse
+// events wait for the program's own polls, so that a script runs the same
+// however long the wait lasts.
+void poll_keys_while_waiting() {
+    start_poll();
+    if (!state.script.empty() && state.script.front().kind == EventKind::KEY &&
+        state.gate == detail::PollGate::NONE &&
+        state.keys.size() < size_t(detail::KEY_BUFFER_SIZE)) {
+        detail::push_key(uint16_t(state.script.front().a));
+        pop_event();
+        state.gate = detail::PollGate::KEY;
+    }
+    detail::window_present_if_due(false);
+}
+
+}  // namespace detail
+
 uint16_t key_read() {
     if (state.keys.empty()) return 0;
     uint16_t code = state.keys.front();

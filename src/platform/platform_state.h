@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace platform::detail {
@@ -130,6 +131,8 @@ void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
 void window_key_idle();             // an empty key poll
+// input.cpp: a key poll made while the printer port is waited for
+void poll_keys_while_waiting();
 // Whether a streak of 256 empty key polls is a loop waiting for a key (and
 // may sleep): it came in under 2 ms and no image row moved meanwhile.
 bool key_streak_is_waiting(uint64_t elapsed_ms, uint64_t store_moves_during);
