@@ -11,6 +11,7 @@
 #include "curves/editor.h"
 #include "display/selection.h"
 #include "ops/area.h"
+#include "ops/table_lookup.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
@@ -27,7 +28,7 @@ uint8_t or_mask = 128;
 namespace {
 
 void map_through(uint8_t* p, uint32_t count, const uint8_t* table) {
-    for (uint32_t i = 0; i < count; ++i) p[i] = table[p[i]];
+    map_bytes(p, int(count), table);
 }
 
 }  // namespace
