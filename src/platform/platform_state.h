@@ -17,7 +17,7 @@
 
 namespace platform::detail {
 
-enum class EventKind { KEY, MOVE, PRESS, RELEASE, SHOT, IDLE };
+enum class EventKind { KEY, MOVE, PRESS, RELEASE, SHOT, IDLE, DROP };
 enum class PollGate { NONE, KEY, MOUSE };
 
 struct ScriptEvent {
@@ -87,6 +87,8 @@ struct State {
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
     uint64_t polls = 0;
     bool close_requested = false;
+    // Files dropped on the window (or by a script), oldest first.
+    std::deque<std::string> dropped_files;
     int init_error = 1;
 
     // extended memory
@@ -130,6 +132,8 @@ bool window_mouse_step();          // applies one queued window mouse change
 void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
+// Hands path to the window as a dropped file, through its own events.
+void window_drop(const std::string& path);
 void window_key_idle();             // an empty key poll
 // input.cpp: a key poll made while the printer port is waited for
 void poll_keys_while_waiting();
