@@ -44,8 +44,10 @@ bool store_reshaped(const StoreLayout& before) {
            now.image_width != before.image_width || now.image_depth != before.image_depth;
 }
 
-// A load over an image is one change: the image before it can be brought
-// back. The first image, with none before it, is where the history starts.
+
+
+}  // namespace
+
 void begin_load_change(int mode) {
     if (!store_layout.image_present) return;
     change_begin(mode == LOAD_NEW ? "New" : "Append");
@@ -62,9 +64,6 @@ void end_load_change(bool taken, const StoreLayout& before, int mode) {
     change_end();
     if (taken && mode == LOAD_NEW) history_mark_saved();
 }
-
-
-}  // namespace
 
 void load_image_command() {
     const int mode = menu_choice(ML_LOAD_IMAGE);

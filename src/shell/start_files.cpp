@@ -4,14 +4,18 @@
 #include <string>
 
 #include "core/state.h"
+#include "commands/file.h"
 #include "curves/curves.h"
 #include "history/undo.h"
 #include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "platform/desktop.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/layout.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -69,8 +73,11 @@ bool default_file_readable(char* field) {
     return true;  // a missing file is named by the reader, as any it cannot open
 }
 
-void load_start_image(const std::string& path) {
-    if (path.empty()) return;
+namespace {
+
+// Loads path as New and names the image after it, as far as the steps of a
+// load go; the caller has asked what it needs to.
+void load_named_image(const std::string& path) {
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     // A pipe or a device would block the read; it is a file that cannot be
@@ -78,14 +85,37 @@ void load_start_image(const std::string& path) {
     std::string actual;
     const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
     uint16_t result = ERR_READING_FILE;
+    begin_load_change(LOAD_NEW);
     if (platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY)
         result = load_image_file(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW);
     else
         std::fprintf(stderr, "quillora: %s: no such file, or not a plain file\n", path.c_str());
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
-    if (lay_out_after_read(result, before, LOAD_NEW)) {
-        set_image_name(path);
-        history_forget();  // the image as it is on disk
+    const bool taken = lay_out_after_read(result, before, LOAD_NEW);
+    if (taken) set_image_name(path);
+    end_load_change(taken, before, LOAD_NEW);
+}
+
+}  // namespace
+
+void load_start_image(const std::string& path) {
+    if (path.empty()) return;
+    load_named_image(path);
+}
+
+void load_dropped_file() {
+    const std::string path = platform::take_dropped_file();
+    if (path.empty()) return;
+    clear_message_area();
+    if (store_layout.image_present) {
+        show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Ok to Overwrite Current Image?");
+        const bool yes = confirm();
+        clear_message_area();
+        if (!yes) return show_status(STATUS_BLANK);
     }
+    load_named_image(path);
+    show_status(STATUS_WORKING);
+    if (store_layout.preview_mode) prepare_result_half();
+    show_status(STATUS_BLANK);
 }

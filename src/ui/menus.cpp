@@ -186,7 +186,9 @@ int select_menu(const MenuDescriptor& desc) {
         const KeyCode key = poll_key();
         if (menu_key_hook.take_key && menu_key_hook.take_key(key, desc)) continue;
 
-        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP) {
+        // A file dropped on the window goes back to the main menu as Esc
+        // would, menu by menu, and is opened there.
+        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP || platform::file_dropped()) {
             result = MENU_BACK;
             break;
         }
