@@ -2,7 +2,9 @@
 // writing the pages as 1-bit PNG files.
 #include "print/job_preview.h"
 
+#if QUILLORA_LIBPNG
 #include <png.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +13,7 @@
 #include <iterator>
 
 #include "platform/platform.h"
+#include "platform/web_png.h"
 #include "print/streams.h"
 
 namespace {
@@ -208,10 +211,15 @@ struct Decoder {
     }
 };
 
+#if QUILLORA_LIBPNG
 void png_error_exit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_no_warning(png_structp, png_const_charp) {}
 
+#endif
+
 uint32_t dots_per_metre(uint16_t dpi) { return uint32_t((dpi * 10000u + 127u) / 254u); }
+
+#if QUILLORA_LIBPNG
 
 // libpng reports errors by a long jump back to the setjmp here, so this
 // function keeps no object that needs its destructor: the caller owns the
@@ -248,6 +256,30 @@ bool write_png(const PrintedPage& page, std::FILE* file) {
     std::vector<uint8_t> line(row_bytes);
     return write_png_rows(page, file, line.data(), row_bytes);
 }
+#else
+// Without libpng (the web page): the same picture in stored deflate blocks.
+bool write_png(const PrintedPage& page, std::FILE* file) {
+    platform::StoredPngHeader header;
+    header.width = page.width;
+    header.height = uint32_t(page.rows.size());
+    header.bit_depth = 1;
+    header.dots_per_metre_x = dots_per_metre(page.dpi_x);
+    header.dots_per_metre_y = dots_per_metre(page.dpi_y);
+    platform::StoredPngWriter writer;
+    bool written = platform::stored_png_begin(writer, file, header);
+    const size_t row_bytes = (page.width + 7) / 8;
+    std::vector<uint8_t> line(row_bytes);
+    for (const std::vector<uint8_t>& r : page.rows) {
+        // A dot (1) is black (0 in a gray PNG); past the row's end is white.
+        const size_t n = std::min(r.size(), row_bytes);
+        for (size_t i = 0; i < n; ++i) line[i] = uint8_t(~r[i]);
+        std::fill(line.begin() + long(n), line.end(), uint8_t(0xFF));
+        if (!written) break;
+        written = platform::stored_png_add_row(writer, line.data(), row_bytes);
+    }
+    return platform::stored_png_finish(writer) && written;
+}
+#endif
 
 }  // namespace
 
