@@ -13,6 +13,9 @@
 #include <cstring>
 
 #include "platform/platform_state.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web.h"
+#endif
 
 namespace platform {
 
@@ -211,6 +214,9 @@ uint8_t printer_end_job() {
     const uint8_t status = status_now();
     state.printer_buffer.clear();
     state.printer_fault = 0;
+#ifdef __EMSCRIPTEN__
+    detail::web_job_ended();  // the page shows the job's pages
+#endif
     return status;
 }
 

@@ -1,0 +1,21 @@
+// The web page's backend (web.cpp): the screen on a canvas, the page's keys
+// and mouse, the browser given its turn inside the polls. What the rest of
+// the program needs of it beyond platform.h is here.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Turns a printer stream into PNG pages (OUT.png, OUT-2.png, ...); returns 0
+// when every page was written. The decoder sits above this layer, so the
+// program's start hands it over.
+using JobPictureMaker = int (*)(const std::string& job_path, const std::string& out_png);
+void set_job_picture_maker(JobPictureMaker maker);
+
+namespace detail {
+// Called when a print job ends: the page is shown the job's pages.
+void web_job_ended();
+}  // namespace detail
+
+}  // namespace platform
