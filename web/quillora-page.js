@@ -117,6 +117,9 @@ page.yieldNow = function () {
 };
 
 page.showJob = function (folder, printerPath) {
+  try { showJobPages(folder, printerPath); } catch (e) { setStatus('The print job could not be shown (' + e + ')'); }
+};
+function showJobPages(folder, printerPath) {
   const FS = Module.FS;
   const pngs = FS.readdir(folder).filter((n) => /^page(-\d+)?\.png$/.test(n))
     .sort((a, b) => pageNumber(a) - pageNumber(b));
@@ -145,7 +148,7 @@ page.showJob = function (folder, printerPath) {
   job.appendChild(document.createTextNode(pngs.length ? '' : ' — no page could be read back from it'));
   $('pages-box').style.display = 'block';
   page.jobs++;
-};
+}
 
 function pageNumber(name) {
   const m = /-(\d+)\./.exec(name);

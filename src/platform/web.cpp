@@ -74,6 +74,7 @@ struct Page {
     bool cursor_shown = false;
     int cursor_x = -1, cursor_y = -1;
     bool drawn_since_wait = true;
+    bool input_since_wait = true;  // page events taken since the last wait began
     long long printer_seen = -1;  // bytes of the printer file already shown
     JobPictureMaker job_maker = nullptr;
     uint32_t pixels[SCREEN_WIDTH * SCREEN_HEIGHT];
@@ -142,6 +143,7 @@ uint16_t key_of_char(int c, int modifiers) {
 void take_page_events() {
     int e[3];
     while (int kind = web_next_event(e)) {
+        page.input_since_wait = true;
         switch (kind) {
             case EVENT_KEY_CODE: detail::push_key(uint16_t(e[0])); break;
             case EVENT_KEY_CHAR:
@@ -247,15 +249,18 @@ void window_fetch() {
 }
 
 // Sleeps until the page has input (or a while has passed). "Quiet" tells
-// the page (and a test driving it) that the program has settled: nothing
-// drawn since the last wait and no input left to take.
+// the page (and a test driving it) that the program has settled: since the
+// last wait nothing was drawn and no input taken, and none is left to take.
+// A wait that is not quiet is short: the program may be between taking
+// input and showing what it did.
 void window_wait(int) {
     if (!page.open) return;
     page.key_only_polls = 0;
-    const bool drawn = page.drawn_since_wait || state.screen_changed;
+    const bool drawn = page.drawn_since_wait || state.screen_changed || page.input_since_wait;
     if (state.screen_changed) present();
     update_cursor();
     page.drawn_since_wait = false;
+    page.input_since_wait = false;
     const bool quiet = !drawn && state.keys.empty() && page.mouse_events.empty();
     web_wait_for_input(drawn ? WAIT_AFTER_DRAWING_MS : WAIT_MS, quiet);
     page.last_yield = emscripten_get_now();
