@@ -14,7 +14,7 @@ runs="${2:-200000}"
 cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON -DQUILLORA_SANITIZE=ON \
     -DQUILLORA_TESTS=OFF >/dev/null
-targets=(fuzz_pcx_read fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
+targets=(fuzz_pcx_read fuzz_image_file fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
 cmake --build "$build" --target "${targets[@]}"
 
 work_root="$(mktemp -d)"
@@ -34,9 +34,13 @@ for t in "${targets[@]}"; do
     if ! "$build/fuzz/$t" -runs=0 -artifact_prefix="$artifacts/" "$seeds" >"$build/$t.replay.log" 2>&1; then
         echo "$t failed on the seed corpus:"; tail -40 "$build/$t.replay.log"; status=1; continue
     fi
+    # The print-job reader streams its pages: a low memory ceiling catches
+    # any input that makes it keep a page (or the stream) in memory.
+    rss=2048
+    [ "$t" = fuzz_print_job ] && rss=256
     echo "== $t: fuzzing for $runs runs"
     # New inputs go to the temporary copy only, never into the seed folder.
-    if ! "$build/fuzz/$t" -seed=1 -runs="$runs" -timeout=5 -rss_limit_mb=2048 \
+    if ! "$build/fuzz/$t" -seed=1 -runs="$runs" -timeout=5 -rss_limit_mb="$rss" \
             -artifact_prefix="$artifacts/" "$work" >"$build/$t.log" 2>&1; then
         echo "$t crashed:"; tail -60 "$build/$t.log"; status=1; continue
     fi

@@ -143,7 +143,13 @@ Picture tall() {
         draw_text(p, 8, y + 6, number, 2, 0);
         draw_text(p, width - 8 - int(number.size()) * 16, y + 6, number, 2, 0);
         if (!heavy) continue;
-        for (int x = 128; x < width - 128; x += 128) draw_text(p, x + 6, y + 6, "x" + std::to_string(x), 1, 0);
+        for (int x = 128; x < width - 128; x += 128) {
+            // Built by appending: prepending to a temporary makes GCC 12 warn
+            // about an overlap that cannot happen.
+            std::string label = "x";
+            label += std::to_string(x);
+            draw_text(p, x + 6, y + 6, label, 1, 0);
+        }
     }
     p.fill(0, depth - 1, width - 1, depth - 1, 0);
     return p;

@@ -99,7 +99,7 @@ void edit_curve_freehand(uint8_t* curve) {
         show_cursor();
         read_mouse();
         const PlotPoint point = pointer_point();
-        if ((poll_key() & 0xFF) == 27) {
+        if (key_char(poll_key()) == CHAR_ESC) {
             limit_mouse_to_screen();
             return;
         }

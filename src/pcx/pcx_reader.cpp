@@ -7,6 +7,8 @@
 
 #include "core/state.h"
 #include "pcx/pcx_codec.h"
+#include "pcx/gray_level.h"
+#include "pcx/image_files.h"
 #include "curves/curves.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -71,22 +73,9 @@ bool store_reshaped(const StoreLayout& before) {
 }  // namespace
 
 void build_gray_map() {
-    for (int k = 0; k < 256; ++k) {
-        const int r = pcx_palette[3 * k], g = pcx_palette[3 * k + 1], b = pcx_palette[3 * k + 2];
-        int gray;
-        if (r == g && g == b) {
-            gray = (r + g + b) / 3;
-        } else {
-            // Each product is rounded to single precision, the sum is not:
-            // (0, 1, 131) must give 14, where a single-precision sum gives 15.
-            const double sum = static_cast<double>(static_cast<float>(0.3 * r)) +
-                               static_cast<double>(static_cast<float>(0.59 * g)) +
-                               static_cast<double>(static_cast<float>(0.11 * b));
-            gray = static_cast<int>(sum);
-            if (gray > 255) gray = 255;
-        }
-        gray_map[k] = static_cast<uint8_t>(255 - gray);
-    }
+    for (int k = 0; k < 256; ++k)
+        gray_map[k] = static_cast<uint8_t>(
+            255 - gray_level(pcx_palette[3 * k], pcx_palette[3 * k + 1], pcx_palette[3 * k + 2]));
 }
 
 void apply_gray_map(uint8_t* buffer, uint16_t count) {
@@ -270,6 +259,19 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     if (width > MAX_WIDTH) return close_with(file, ERR_IMAGE_TOO_WIDE);
     if (std::fseek(file, 128, SEEK_SET) != 0) return close_with(file, ERR_SEEKING_IMAGE);
 
+    first_row = begin_image_rows(width, first_row, mode);
+    build_gray_map();
+    // The rows are read in large blocks; nothing else reads the file after
+    // this point.
+    BlockSource source{file, read_ahead, read_ahead, false};
+    if (uint16_t code = read_rows(source, buffer, width, bytes_per_line, depth, first_row))
+        return close_with(file, code);
+    std::fclose(file);
+    end_image_rows(width, mode);
+    return 0;
+}
+
+uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
     StoreLayout& s = store_layout;
     if (mode == LOAD_NEW) {
         s.image_depth = 0;
@@ -284,20 +286,16 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
         first_row = 0;
         lay_out_empty_store(width);
     }
-    build_gray_map();
-    // The rows are read in large blocks; nothing else reads the file after
-    // this point.
-    BlockSource source{file, read_ahead, read_ahead, false};
-    if (uint16_t code = read_rows(source, buffer, width, bytes_per_line, depth, first_row))
-        return close_with(file, code);
-    std::fclose(file);
-    clear_message_area();
+    return first_row;
+}
 
+void end_image_rows(uint16_t width, int mode) {
+    StoreLayout& s = store_layout;
+    clear_message_area();
     // Only the first row_stride columns of a wider appended image are
     // stored; the image is as wide as what is stored.
     if (mode == LOAD_APPEND && width > s.image_width)
         s.image_width = width <= s.row_stride ? width : s.row_stride;
-    return 0;
 }
 
 bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
@@ -348,7 +346,7 @@ void load_image_command() {
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-    const uint16_t result = pcx_read(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+    const uint16_t result = load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     show_status(STATUS_WORKING);

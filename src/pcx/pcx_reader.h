@@ -28,6 +28,13 @@ bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode);
 // be opened or its header read: nothing changed; or its rows ended early or
 // failed: the rows read so far stay).
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
+// The store's side of every image reader. Before the first row: a New load
+// empties the image, and a store without an image takes the shape of one
+// width pixels wide; returns the image row where the file's first row goes
+// (first_row, or 0 when the store held no image).
+uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode);
+// After the last row: clears the message area and widens an appended image.
+void end_image_rows(uint16_t width, int mode);
 // Decodes one encoded row from file; returns false when the file ended or
 // failed before the row was complete.
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -64,11 +65,10 @@ void screen_to_window(const Viewport& v, int x, int y, int& wx, int& wy) {
 }
 
 uint16_t wheel_key(int vertical, int horizontal, bool shift) {
-    constexpr uint16_t PAGE_UP = 0x4900, PAGE_DOWN = 0x5100, TAB = 0x0F09, SHIFT_TAB = 0x0F00;
-    if (vertical > 0) return shift ? SHIFT_TAB : PAGE_UP;
-    if (vertical < 0) return shift ? TAB : PAGE_DOWN;
-    if (horizontal > 0) return TAB;
-    if (horizontal < 0) return SHIFT_TAB;
+    if (vertical > 0) return shift ? KEY_SHIFT_TAB : KEY_PGUP;
+    if (vertical < 0) return shift ? KEY_TAB : KEY_PGDN;
+    if (horizontal > 0) return KEY_TAB;
+    if (horizontal < 0) return KEY_SHIFT_TAB;
     return 0;
 }
 

@@ -120,9 +120,11 @@ int parse_options(int argc, char** argv, Options& options) {
         }
     }
     if (init) {
-        if (init_folder_path.empty()) init_folder_path = ".";
+        // A new string rather than "." assigned in place, which makes GCC 12
+        // warn about an overlap that cannot happen.
+        const std::string folder = init_folder_path.empty() ? std::string(".") : init_folder_path;
         const std::string self = program_path(argc > 0 ? argv[0] : nullptr);
-        return init_folder(init_folder_path, data_folders(self), stdout, stderr);
+        return init_folder(folder, data_folders(self), stdout, stderr);
     }
     return -1;
 }

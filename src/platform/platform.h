@@ -166,6 +166,7 @@ struct ReplacementFile {
     std::string target;
     std::string temp_path;
     std::FILE* file = nullptr;
+    int fd = -1;     // the temporary's descriptor, under file
     int guard = -1;  // the signal handler's slot for temp_path
 
     ReplacementFile() = default;
@@ -174,9 +175,11 @@ struct ReplacementFile {
     ~ReplacementFile();
 };
 
-// Opens the temporary file for binary writing. False when the target could
-// not be replaced as a plain create would fail: a directory, a read-only
-// file, a folder that cannot be written.
+// Opens the temporary file for binary writing. A target that is a symbolic
+// link is followed: the file it names is replaced, in its own folder, and the
+// link is kept. False when the target is not a regular file (a directory, a
+// FIFO, a device), a link leads nowhere, the file is read-only or the folder
+// cannot be written.
 bool begin_replacement(const char* target, ReplacementFile& replacement);
 // Flushes, syncs and closes the temporary and renames it over the target;
 // false, with the temporary removed, when any step failed or the stream saw
@@ -230,5 +233,18 @@ void set_simulated_disk_full(bool full);
 // rename (fsync; nullptr restores it), so tests can observe or fail it.
 using SyncFunction = int (*)(int fd);
 void set_sync_function(SyncFunction sync);
+
+// Fault injection for saves: makes the k-th step of one kind, counted over
+// every save from this call on, fail as the system call or allocation would
+// (k from 1; 0 fails nothing). The environment setting
+// QUILLORA_SAVE_FAULT=KIND:K (KIND write, sync, rename or alloc) does the
+// same for a whole run, so that the real program can be tested with it.
+enum class SaveStep { WRITE, SYNC, RENAME, ALLOCATION };
+void set_save_fault(SaveStep step, uint64_t k);
+// Whether the step set by the last set_save_fault has failed.
+bool save_fault_happened();
+// Counts one step of a save; true when this step must fail. The file code
+// calls it, and so does any save that allocates memory of its own.
+bool save_step_fails(SaveStep step);
 
 }  // namespace platform

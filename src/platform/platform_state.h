@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/keys.h"
 #include "platform/platform.h"
 
 namespace platform::detail {

@@ -1,7 +1,13 @@
 // The safe save: a temporary beside the target, renamed over it when complete.
+// A target that is a symbolic link is resolved first: the file it names is
+// replaced in its own folder and the link stays a link.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
 
 #include "platform/platform.h"
 #include "platform/save_guard.h"
@@ -14,21 +20,38 @@ SyncFunction sync_function = ::fsync;
 
 std::string folder_of(const std::string& name) {
     const size_t slash = name.rfind('/');
-    return slash == std::string::npos ? std::string(".") : name.substr(0, slash);
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? std::string("/") : name.substr(0, slash);
 }
 
-// Whether a plain create of the name would succeed, and the mode the new
-// file gets: that of the file it replaces, or what a plain create gives.
-bool replaceable(const char* name, mode_t& mode) {
+// The file a save replaces: the name itself, or the file a symbolic link
+// names. False when that is not a regular file (a folder, a FIFO, a device),
+// a link leads nowhere, or the file may not be written; mode is that of the
+// file replaced, or what a plain create gives.
+bool resolve_target(const char* name, std::string& resolved, mode_t& mode) {
     struct stat st;
-    if (::stat(name, &st) == 0) {
-        if (S_ISDIR(st.st_mode) || ::access(name, W_OK) != 0) return false;
-        mode = st.st_mode & 07777;
+    if (::lstat(name, &st) != 0) {
+        if (errno != ENOENT) return false;
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        resolved = name;
         return true;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
+    if (S_ISLNK(st.st_mode)) {
+        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        char* real = ::realpath(name, nullptr);  // fails for a link to nothing or a loop
+        if (!real) return false;
+        resolved = real;
+        std::free(real);
+        if (::stat(resolved.c_str(), &st) != 0) return false;
+    } else {
+        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        resolved = name;
+    }
+    if (!S_ISREG(st.st_mode) || ::access(resolved.c_str(), W_OK) != 0) return false;
+    mode = st.st_mode & 07777;
     return true;
 }
 
@@ -39,6 +62,47 @@ void forget_temporary(ReplacementFile& replacement) {
     replacement.temp_path.clear();
 }
 
+// The stream of a temporary writes through these, so that each write the
+// stream makes can be failed by a test.
+ssize_t write_temporary(void* cookie, const char* data, size_t size) {
+    const int fd = *static_cast<int*>(cookie);
+    size_t done = 0;
+    while (done < size) {
+        if (save_step_fails(SaveStep::WRITE)) {
+            errno = EIO;
+            return 0;
+        }
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;  // the stream records the error
+        done += size_t(n);
+    }
+    return ssize_t(done);
+}
+
+int seek_temporary(void* cookie, off64_t* offset, int whence) {
+    const off64_t at = ::lseek64(*static_cast<int*>(cookie), *offset, whence);
+    if (at < 0) return -1;
+    *offset = at;
+    return 0;
+}
+
+int close_temporary(void* cookie) {
+    int* fd = static_cast<int*>(cookie);
+    const int result = ::close(*fd);
+    *fd = -1;
+    return result;
+}
+
+std::FILE* open_temporary_stream(int* fd) {
+    if (save_step_fails(SaveStep::ALLOCATION)) return nullptr;
+    cookie_io_functions_t io{};
+    io.write = write_temporary;
+    io.seek = seek_temporary;
+    io.close = close_temporary;
+    return ::fopencookie(fd, "wb", io);
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() { abandon_replacement(*this); }
@@ -47,26 +111,26 @@ void set_sync_function(SyncFunction sync) { sync_function = sync ? sync : ::fsyn
 
 bool begin_replacement(const char* target, ReplacementFile& replacement) {
     abandon_replacement(replacement);
-    replacement.target = target;
     mode_t mode;
-    if (!replaceable(target, mode)) return false;
-    replacement.temp_path = folder_of(target) + "/.quillora-save-XXXXXX";
-    int fd;
+    if (!resolve_target(target, replacement.target, mode)) return false;
+    if (save_step_fails(SaveStep::ALLOCATION)) return false;
+    replacement.temp_path = folder_of(replacement.target) + "/.quillora-save-XXXXXX";
     {
         // No signal may end the run between the creation and the
         // registration of the temporary.
         detail::SignalsHeld held;
-        fd = ::mkstemp(replacement.temp_path.data());
-        if (fd < 0) {
+        replacement.fd = ::mkstemp(replacement.temp_path.data());
+        if (replacement.fd < 0) {
             replacement.temp_path.clear();
             return false;
         }
         replacement.guard = detail::guard_temporary(replacement.temp_path.c_str());
     }
-    ::fchmod(fd, mode);  // mkstemp makes the file private
-    replacement.file = ::fdopen(fd, "wb");
+    ::fchmod(replacement.fd, mode);  // mkstemp makes the file private
+    replacement.file = open_temporary_stream(&replacement.fd);
     if (!replacement.file) {
-        ::close(fd);
+        ::close(replacement.fd);
+        replacement.fd = -1;
         ::unlink(replacement.temp_path.c_str());
         forget_temporary(replacement);
         return false;
@@ -79,9 +143,11 @@ bool commit_replacement(ReplacementFile& replacement) {
     if (!file) return false;
     replacement.file = nullptr;
     bool ok = std::fflush(file) == 0 && !std::ferror(file);
-    ok = ok && sync_function(::fileno(file)) == 0;  // on the disk before it replaces the old file
+    // On the disk before it replaces the old file.
+    ok = ok && !save_step_fails(SaveStep::SYNC) && sync_function(replacement.fd) == 0;
     ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(replacement.temp_path.c_str(), replacement.target.c_str()) == 0;
+    ok = ok && !save_step_fails(SaveStep::RENAME) &&
+         std::rename(replacement.temp_path.c_str(), replacement.target.c_str()) == 0;
     if (!ok) ::unlink(replacement.temp_path.c_str());
     forget_temporary(replacement);
     return ok;

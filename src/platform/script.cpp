@@ -21,10 +21,10 @@ struct NamedKey {
 };
 
 const NamedKey NAMED_KEYS[] = {
-    {"Esc", 0x011B},  {"Enter", 0x1C0D},    {"Up", 0x4800},    {"Down", 0x5000},
-    {"Left", 0x4B00}, {"Right", 0x4D00},    {"Home", 0x4700},  {"End", 0x4F00},
-    {"PgUp", 0x4900}, {"PgDn", 0x5100},     {"Tab", 0x0F09},   {"ShiftTab", 0x0F00},
-    {"Space", 0x3920}, {"Backspace", 0x0E08},
+    {"Esc", KEY_ESC},     {"Enter", KEY_ENTER}, {"Up", KEY_UP},       {"Down", KEY_DOWN},
+    {"Left", KEY_LEFT},   {"Right", KEY_RIGHT}, {"Home", KEY_HOME},   {"End", KEY_END},
+    {"PgUp", KEY_PGUP},   {"PgDn", KEY_PGDN},   {"Tab", KEY_TAB},     {"ShiftTab", KEY_SHIFT_TAB},
+    {"Space", KEY_SPACE}, {"Backspace", KEY_BACKSPACE},
 };
 
 // BIOS scan codes of the US keyboard, by the character a key gives without

@@ -21,6 +21,7 @@
 
 #include "platform/desktop.h"
 #include "platform/font.h"
+#include "platform/keys.h"
 #include "platform/platform_state.h"
 
 namespace platform::detail {
@@ -192,44 +193,44 @@ uint16_t bios_code(const SDL_Keysym& key) {
     const bool ctrl = key.mod & KMOD_CTRL;
     const bool alt = key.mod & KMOD_ALT;
     switch (key.scancode) {
-        case SDL_SCANCODE_ESCAPE: return 0x011B;
+        case SDL_SCANCODE_ESCAPE: return KEY_ESC;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return 0x1C0D;
-        case SDL_SCANCODE_BACKSPACE: return 0x0E08;
-        case SDL_SCANCODE_TAB: return shift ? 0x0F00 : 0x0F09;
-        case SDL_SCANCODE_SPACE: return 0x3920;
-        case SDL_SCANCODE_UP: return 0x4800;
-        case SDL_SCANCODE_DOWN: return 0x5000;
-        case SDL_SCANCODE_LEFT: return 0x4B00;
-        case SDL_SCANCODE_RIGHT: return 0x4D00;
-        case SDL_SCANCODE_HOME: return 0x4700;
-        case SDL_SCANCODE_END: return 0x4F00;
-        case SDL_SCANCODE_PAGEUP: return 0x4900;
-        case SDL_SCANCODE_PAGEDOWN: return 0x5100;
-        case SDL_SCANCODE_INSERT: return 0x5200;
-        case SDL_SCANCODE_DELETE: return 0x5300;
+        case SDL_SCANCODE_KP_ENTER: return KEY_ENTER;
+        case SDL_SCANCODE_BACKSPACE: return KEY_BACKSPACE;
+        case SDL_SCANCODE_TAB: return shift ? KEY_SHIFT_TAB : KEY_TAB;
+        case SDL_SCANCODE_SPACE: return KEY_SPACE;
+        case SDL_SCANCODE_UP: return KEY_UP;
+        case SDL_SCANCODE_DOWN: return KEY_DOWN;
+        case SDL_SCANCODE_LEFT: return KEY_LEFT;
+        case SDL_SCANCODE_RIGHT: return KEY_RIGHT;
+        case SDL_SCANCODE_HOME: return KEY_HOME;
+        case SDL_SCANCODE_END: return KEY_END;
+        case SDL_SCANCODE_PAGEUP: return KEY_PGUP;
+        case SDL_SCANCODE_PAGEDOWN: return KEY_PGDN;
+        case SDL_SCANCODE_INSERT: return KEY_INSERT;
+        case SDL_SCANCODE_DELETE: return KEY_DELETE;
         default: break;
     }
     // With NumLock off the keypad is a second set of arrows and page keys,
     // with the same codes (character 0).
     if (!(key.mod & KMOD_NUM)) {
         switch (key.scancode) {
-            case SDL_SCANCODE_KP_8: return 0x4800;
-            case SDL_SCANCODE_KP_2: return 0x5000;
-            case SDL_SCANCODE_KP_4: return 0x4B00;
-            case SDL_SCANCODE_KP_6: return 0x4D00;
-            case SDL_SCANCODE_KP_7: return 0x4700;
-            case SDL_SCANCODE_KP_1: return 0x4F00;
-            case SDL_SCANCODE_KP_9: return 0x4900;
-            case SDL_SCANCODE_KP_3: return 0x5100;
-            case SDL_SCANCODE_KP_0: return 0x5200;
-            case SDL_SCANCODE_KP_PERIOD: return 0x5300;
+            case SDL_SCANCODE_KP_8: return KEY_UP;
+            case SDL_SCANCODE_KP_2: return KEY_DOWN;
+            case SDL_SCANCODE_KP_4: return KEY_LEFT;
+            case SDL_SCANCODE_KP_6: return KEY_RIGHT;
+            case SDL_SCANCODE_KP_7: return KEY_HOME;
+            case SDL_SCANCODE_KP_1: return KEY_END;
+            case SDL_SCANCODE_KP_9: return KEY_PGUP;
+            case SDL_SCANCODE_KP_3: return KEY_PGDN;
+            case SDL_SCANCODE_KP_0: return KEY_INSERT;
+            case SDL_SCANCODE_KP_PERIOD: return KEY_DELETE;
             case SDL_SCANCODE_KP_5: return 0;
             default: break;
         }
     }
     if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F10)
-        return uint16_t((0x3B + (key.scancode - SDL_SCANCODE_F1)) << 8);
+        return function_key(1 + (key.scancode - SDL_SCANCODE_F1));
     char c = 0;
     if (key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z) {
         c = char('a' + (key.scancode - SDL_SCANCODE_A));

@@ -5,6 +5,7 @@
 
 #include "core/state.h"
 #include "curves/curves.h"
+#include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "platform/desktop.h"
 #include "shell/shell.h"
@@ -75,9 +76,11 @@ void load_start_image(const std::string& path) {
     // read, like any other.
     std::string actual;
     const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
-    const uint16_t result = platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY
-                                ? pcx_read(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW)
-                                : ERR_READING_FILE;
+    uint16_t result = ERR_READING_FILE;
+    if (platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY)
+        result = load_image_file(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW);
+    else
+        std::fprintf(stderr, "quillora: %s: no such file, or not a plain file\n", path.c_str());
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     if (lay_out_after_read(result, before, LOAD_NEW)) set_image_name(path);

@@ -190,9 +190,10 @@ int read_name_key() {
     for (;;) {
         const KeyCode key = poll_key();
         if (key == 0) continue;
-        const int c = key & 0xFF;
-        if ((c < 128 && std::isalnum(c)) || c == 8 || c == 13 || c == 27 || c == '_') return c;
-        if ((key >> 8) == 75) return NAME_KEY_DELETE;
+        const int c = key_char(key);
+        if ((c < 128 && std::isalnum(c)) || c == CHAR_BACKSPACE || c == CHAR_ENTER || c == CHAR_ESC || c == '_')
+            return c;
+        if (key_scan(key) == key_scan(KEY_LEFT)) return NAME_KEY_DELETE;
     }
 }
 
@@ -212,18 +213,18 @@ const char* ask_file_name(int max_length, const char* extension) {
     flush_keys();
     for (;;) {
         const int c = read_name_key();
-        if (c == 27) {
+        if (c == CHAR_ESC) {
             prompt_result = 0;
             break;
         }
-        if (c == 8 || c == NAME_KEY_DELETE) {
+        if (c == CHAR_BACKSPACE || c == NAME_KEY_DELETE) {
             // The blank erases the deleted character on the screen.
             if (length > 0) name[--length] = ' ';
-        } else if (c != 13) {
+        } else if (c != CHAR_ENTER) {
             if (length < max_length) name[length++] = static_cast<char>(c);
         }
         show_message(MESSAGE_LINE_4, 24, name);
-        if (c == 13) break;
+        if (c == CHAR_ENTER) break;
     }
     clear_message_area();
     std::snprintf(result, sizeof result, "%.*s%s", length, name, extension);

@@ -3,22 +3,7 @@
 
 #include <cstdint>
 
-using KeyCode = uint16_t;
-
-constexpr KeyCode KEY_ESC = 0x011B;
-constexpr KeyCode KEY_ENTER = 0x1C0D;
-constexpr KeyCode KEY_UP = 0x4800;
-constexpr KeyCode KEY_DOWN = 0x5000;
-constexpr KeyCode KEY_LEFT = 0x4B00;
-constexpr KeyCode KEY_RIGHT = 0x4D00;
-constexpr KeyCode KEY_HOME = 0x4700;
-constexpr KeyCode KEY_END = 0x4F00;
-constexpr KeyCode KEY_PGUP = 0x4900;
-constexpr KeyCode KEY_PGDN = 0x5100;
-constexpr KeyCode KEY_TAB = 0x0F09;
-constexpr KeyCode KEY_SHIFT_TAB = 0x0F00;
-constexpr KeyCode KEY_SPACE = 0x3920;
-constexpr KeyCode KEY_BACKSPACE = 0x0E08;
+#include "platform/keys.h"
 
 struct MouseState {
     uint8_t mouse_present = 0;

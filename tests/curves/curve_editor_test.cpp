@@ -210,7 +210,7 @@ TEST_F(CurveTools, NumberBaseSetsBothFormats) {
         std::string keys;
         int number, value;
     };
-    const Case cases[] = {{menu_keys(1), 1, 6}, {menu_keys(2), 2, 7}, {"key Esc\n", 2, 7}};
+    const Case cases[] = {{item(1), 1, 6}, {item(2), 2, 7}, {"key Esc\n", 2, 7}};
     for (const Case& c : cases) {
         script(c.keys);
         choose_curve_number_base();

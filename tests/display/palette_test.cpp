@@ -25,17 +25,8 @@ Rgb shown(int i) {
     return {r, g, b};
 }
 
-// Keys that pick menu item n: n times Right, then Enter.
-std::string item(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
-std::string rights(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s;
-}
+using fixture::item;
+std::string rights(int n) { return fixture::repeat_key("Right", n); }
 const std::string BACK = "key Esc\n";
 
 class Palette : public ScreenFixture {};

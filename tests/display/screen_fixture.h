@@ -17,13 +17,10 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "support/menu_keys.h"
 
 // Keys that pick menu item n: n times Right, then Enter.
-inline std::string menu_keys(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 
 class ScreenFixture : public ::testing::Test {
 protected:

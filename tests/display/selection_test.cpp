@@ -232,19 +232,19 @@ const std::string DRAG = "drag 74 88 84 93\nclick 84 93 right\n";
 INSTANTIATE_TEST_SUITE_P(
     Choices, Frame,
     ::testing::Values(FrameCase{"back", true, true, "key Esc\n", 0},
-                      FrameCase{"entire_without_image", false, true, menu_keys(1) + "key Enter\n", 0},
-                      FrameCase{"entire_no", true, true, menu_keys(1) + menu_keys(2), 0},
-                      FrameCase{"entire_yes", true, true, menu_keys(1) + menu_keys(1), 1},
-                      FrameCase{"select_without_mouse", true, false, menu_keys(2) + "key Enter\n", 0},
+                      FrameCase{"entire_without_image", false, true, item(1) + "key Enter\n", 0},
+                      FrameCase{"entire_no", true, true, item(1) + item(2), 0},
+                      FrameCase{"entire_yes", true, true, item(1) + item(1), 1},
+                      FrameCase{"select_without_mouse", true, false, item(2) + "key Enter\n", 0},
                       FrameCase{"select_right_click_only", true, true,
-                                menu_keys(2) + "click 84 93 right\n", 0},
-                      FrameCase{"select_no", true, true, menu_keys(2) + DRAG + menu_keys(2), 0},
-                      FrameCase{"select_yes", true, true, menu_keys(2) + DRAG + menu_keys(1), 1}),
+                                item(2) + "click 84 93 right\n", 0},
+                      FrameCase{"select_no", true, true, item(2) + DRAG + item(2), 0},
+                      FrameCase{"select_yes", true, true, item(2) + DRAG + item(1), 1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(Area, EntireImageCoversEveryImageRow) {
     store_image(300, 40, stored_pixel);
-    script(menu_keys(1) + menu_keys(1));
+    script(item(1) + item(1));
     choose_work_area();
     ASSERT_EQ(area_cancelled, 0);
     EXPECT_EQ(work_area.area_x, 0);
@@ -257,7 +257,7 @@ TEST_F(Area, EntireImageCoversEveryImageRow) {
 TEST_F(Area, SelectedAreaIsErasedAfterTheQuestion) {
     store_image(592, 100, stored_pixel);
     fill_rect(24, 68, 615, 451, 6);
-    script(menu_keys(2) + DRAG + menu_keys(1));
+    script(item(2) + DRAG + item(1));
     choose_work_area();
     ASSERT_EQ(area_cancelled, 0);
     EXPECT_EQ(work_area.area_x, 50);
@@ -273,7 +273,7 @@ TEST_F(Area, PreviewModeConfinesTheSelectionToTheSourcePane) {
     apply_layout();
     update_scroll_limits();
     ASSERT_EQ(store_layout.select_right, 317);
-    script(menu_keys(2) + "drag 300 100 500 200\nclick 500 200 right\n" + menu_keys(1));
+    script(item(2) + "drag 300 100 500 200\nclick 500 200 right\n" + item(1));
     choose_work_area();
     ASSERT_EQ(area_cancelled, 0);
     EXPECT_EQ(selection.sel_right, 317);

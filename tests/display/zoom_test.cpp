@@ -417,7 +417,7 @@ TEST_F(ZoomViews, PreviewModeKeepsTheViewsToTheSourceHalf) {
     store_read_row(result_half.data(), uint32_t(result_half.size()), 385, 0);
 
     // Image > 2X; push the block to the bottom; paint the bottom-left cell.
-    script(menu_keys(1) + menu_keys(1) + "idle 10\npress left\nmove 100 1000\nidle 2\n" +
+    script(item(1) + item(1) + "idle 10\npress left\nmove 100 1000\nidle 2\n" +
            "release left\nkey Space\nmove 0 1000\npress left\nidle 2\nrelease left\n" +
            "key Esc\nkey Esc\nkey Esc\n");
     zoom_in_menu();
@@ -436,7 +436,7 @@ TEST_F(ZoomViews, ZoomInNeedsAStoreOfMoreThan200Rows) {
     row_store.extended_kb = 100;  // 172 rows of 592
     store_image(100, 50, image_pixel);
     const std::string name = shot_name("refused");
-    script(menu_keys(1) + "idle 2\nshot " + name + "\nkey Enter\nkey Esc\n");
+    script(item(1) + "idle 2\nshot " + name + "\nkey Enter\nkey Esc\n");
     display_menu();
     EXPECT_TRUE(probe::picture_has_text(shot_pixels(name), 3, 5, "ERROR - Insufficient Memory"));
 }

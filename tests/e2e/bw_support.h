@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/menu_keys.h"
 #include "support/gray_pcx.h"
 
 namespace bw {
@@ -40,11 +41,7 @@ struct Curve {
 };
 
 // Keys: menu item n of the menu shown, Yes, and the routes used.
-inline std::string item(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 inline const std::string YES = item(1);
 // File > Load > Image > New, the only PCX file in the folder.
 inline const std::string LOAD = std::string(e2e::PAST_TITLE) + item(1) + item(1) + item(1) +

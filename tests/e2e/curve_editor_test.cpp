@@ -15,12 +15,12 @@ using namespace grayfix;
 // Screen position of a plot point: column x, value v.
 std::string at(int x, int v) { return std::to_string(100 + x) + " " + std::to_string(421 - v); }
 
-const std::string PRINT_CURVE = path({5, 5});               // Options > Print_Curve
-const std::string EDIT_MAP = DATA + path({2, 2});           // Remap_Gray > Edit_Curve_MAP
-const std::string BLACK_WHITE = path({3, 2, 3});            // Edit > Filter > Black_White
+const std::string PRINT_CURVE = menu_path({5, 5});               // Options > Print_Curve
+const std::string EDIT_MAP = DATA + menu_path({2, 2});           // Remap_Gray > Edit_Curve_MAP
+const std::string BLACK_WHITE = menu_path({3, 2, 3});            // Edit > Filter > Black_White
 // From the main menu: File > Save > Curve > the curve n, the name.
 std::string save_curve(int n, const std::string& base) {
-    return path({1, 2, 2, n}) + "type " + base + "\nkey Enter\nidle 5\n";
+    return menu_path({1, 2, 2, n}) + "type " + base + "\nkey Enter\nidle 5\n";
 }
 
 std::vector<int> file_curve(const e2e::Folder& f, const std::string& name) {

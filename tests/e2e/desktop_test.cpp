@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/menu_keys.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -44,29 +46,16 @@ Outcome run_in(const fs::path& folder, const std::vector<std::string>& args,
     return r;
 }
 
-// A small 8-bit PCX, gray level gray everywhere, written byte by byte.
+// A small 8-bit PCX, gray level gray everywhere.
 std::string flat_pcx(int width, int depth, int gray) {
-    std::string pcx(128, '\0');
-    auto word = [&](int at, int v) { pcx[at] = char(v & 255), pcx[at + 1] = char(v >> 8); };
-    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
-    word(8, width - 1), word(10, depth - 1), word(66, width);
-    for (int y = 0; y < depth; ++y)
-        for (int x = 0; x < width; ++x) pcx += {char(0xC1), char(gray)};
-    pcx += char(12);
-    for (int k = 0; k < 256; ++k) pcx += std::string(3, char(k));
-    return pcx;
+    return fixture::gray_file(width, depth, [=](int, int) { return gray; });
 }
 
-// Menu item n by the keys.
-std::string pick(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 
 // From the main menu: the Status panel, a picture of it, leave it, File >
 // Exit > Yes.
-const std::string STATUS_AND_EXIT = pick(6) + "shot status.png\nkey Esc\n" + pick(1) + pick(4) + pick(1);
+const std::string STATUS_AND_EXIT = item(6) + "shot status.png\nkey Esc\n" + item(1) + item(4) + item(1);
 const std::string STATUS_THEN_EXIT = "key Enter\n" + STATUS_AND_EXIT;
 
 Shot shot_of(const Folder& f, const std::string& name) {

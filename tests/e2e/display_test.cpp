@@ -6,6 +6,8 @@
 
 #include "platform/platform.h"
 #include "support/e2e.h"
+#include "support/menu_keys.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -13,48 +15,19 @@ using e2e::Folder;
 using e2e::Shot;
 using e2e::text_at;
 
-// A minimal 8-bit PCX writer with a gray-ramp palette: value v is gray v.
+// An 8-bit PCX file with a gray-ramp palette: value v is gray v.
 std::string encode_pcx(int width, int depth, int (*value)(int, int)) {
-    const int bytes_per_line = (width + 1) & ~1;
-    std::string f(128, '\0');
-    auto word = [&](int at, int v) {
-        f[at] = char(v & 0xFF);
-        f[at + 1] = char(v >> 8 & 0xFF);
-    };
-    f[0] = 10, f[1] = 5, f[2] = 1, f[3] = 8;
-    word(8, width - 1);
-    word(10, depth - 1);
-    f[65] = 1;
-    word(66, bytes_per_line);
-    f[68] = 1;
-    std::vector<uint8_t> row(bytes_per_line);
-    for (int y = 0; y < depth; ++y) {
-        for (int x = 0; x < bytes_per_line; ++x) row[x] = uint8_t(x < width ? value(x, y) : 0);
-        for (int x = 0; x < bytes_per_line;) {
-            int n = 1;
-            while (x + n < bytes_per_line && n < 63 && row[x + n] == row[x]) ++n;
-            if (n > 1 || row[x] >= 0xC0) f += char(0xC0 | n);
-            f += char(row[x]);
-            x += n;
-        }
-    }
-    f += char(12);
-    for (int k = 0; k < 256; ++k) f += std::string(3, char(k));
-    return f;
+    return fixture::gray_file(width, depth, value, true);
 }
 
 int file_value(int x, int y) { return (3 * x + 5 * y) & 0xFF; }
 // What the window shows: the stored ink density's top four bits.
 int shown_index(int x, int y) { return (255 - file_value(x, y)) >> 4; }
 
-std::string pick(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 // File > Load > Image > New, then the only PCX file in the folder.
-const std::string LOAD_NEW = pick(1) + pick(1) + pick(1) + pick(1) + "key Down\nkey Enter\n";
-const std::string STATUS = pick(6);
+const std::string LOAD_NEW = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n";
+const std::string STATUS = item(6);
 const std::vector<std::string> MEMORY = {"--memory", "4096"};
 
 class DisplayEndToEnd : public ::testing::Test {
@@ -134,8 +107,8 @@ TEST_F(DisplayEndToEnd, PreviewModeShowsSourceAndResultSideBySide) {
     Folder f;
     f.write("TEST.PCX", encode_pcx(300, 100, file_value));
     // Options > Preview_Mode > On.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(5) + pick(2) +
-                                   pick(1) + "key Esc\nshot preview.png\n",
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + item(5) + item(2) +
+                                   item(1) + "key Esc\nshot preview.png\n",
                             MEMORY);
     ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
     Shot s = shot(f, "preview.png");
@@ -196,11 +169,11 @@ TEST_F(DisplayEndToEnd, StatusAfterLoadingAWideImageAndTheWindowAfterClosingIt) 
 TEST_F(DisplayEndToEnd, ColorCommandChangesTheScreenPalette) {
     Folder f;
     // Options > Color > 0 > Red, three steps up from 60, back out to the main menu.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot gray.png\n" + pick(5) +
-                                   pick(1) + pick(1) + pick(1) +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot gray.png\n" + item(5) +
+                                   item(1) + item(1) + item(1) +
                                    "key Right\nkey Right\nkey Right\nkey Enter\n"
                                    "key Esc\nkey Esc\nkey Esc\nshot red.png\n" +
-                                   pick(5) + pick(1) + pick(18) + "key Esc\nkey Esc\n"
+                                   item(5) + item(1) + item(18) + "key Esc\nkey Esc\n"
                                    "shot pseudo.png\n");
     ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
     Shot gray = shot(f, "gray.png"), red = shot(f, "red.png"), pseudo = shot(f, "pseudo.png");

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/menu_keys.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -43,25 +45,9 @@ Image fixture() {
     return im;
 }
 
-// Written with every byte as a run of one and a gray-ramp palette: gray
-// level = 255 - density.
+// Gray level = 255 - density, lines padded to an even length.
 std::string pcx_file(const Image& im) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[size_t(at)] = char(v & 0xFF);
-        s[size_t(at) + 1] = char(v >> 8);
-    };
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, im.width - 1);
-    word(10, im.depth - 1);
-    word(66, im.width + (im.width & 1));
-    for (int y = 0; y < im.depth; ++y) {
-        for (int x = 0; x < im.width; ++x) s += char(0xC1), s += char(255 - im.at(x, y));
-        if (im.width & 1) s += char(0xC1), s += char(0);
-    }
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
+    return fixture::gray_file(im.width, im.depth, [&](int x, int y) { return 255 - im.at(x, y); }, true);
 }
 
 // Densities of a file the program wrote.
@@ -184,17 +170,7 @@ int changed(const Image& a, const Image& b) {
 
 // ---- the scripts -------------------------------------------------------
 
-// Menu item n: n times Right, then Enter.
-std::string item(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
-std::string keys(const std::string& name, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key " + name + "\n";
-    return s;
-}
+using fixture::item;
 
 const std::string LOAD = item(1) + item(1) + item(1) + item(1) +  // File Load Image New
                          "click 60 86\nkey Enter\n";               // the only PCX file
@@ -237,13 +213,13 @@ const std::vector<int> BLUR = {1, 1, 1, 1, -8, 1, 1, 1, 1};
 
 std::vector<FilterCase> cases() {
     return {
-        {"Sharpen", item(1) + keys("Right", 2) + "key Enter\n", weighted(SHARPEN, 12), 255, nullptr},
-        {"Blur", item(2) + keys("Left", 4) + "key Enter\n", weighted(BLUR, 6), 255, nullptr},
+        {"Sharpen", item(1) + fixture::repeat_key("Right", 2) + "key Enter\n", weighted(SHARPEN, 12), 255, nullptr},
+        {"Blur", item(2) + fixture::repeat_key("Left", 4) + "key Enter\n", weighted(BLUR, 6), 255, nullptr},
         {"Black_White", item(3) + item(1), black_white(), 255, nullptr},
         {"Average", item(6), average(), 255, nullptr},
         {"Gradient", item(7) + item(1), gradient(1, 0), 0, nullptr},
         {"Gradient+Cell", item(7) + item(2), gradient(2, 0), 0, nullptr},
-        {"Gradient+BW_Threshold", item(7) + item(3) + keys("Right", 3) + "key Enter\n",
+        {"Gradient+BW_Threshold", item(7) + item(3) + fixture::repeat_key("Right", 3) + "key Enter\n",
          gradient(3, 35), 0, nullptr},
         // A positive kernel: its sum passes 32767, and black must stay black.
         {"User_Filter", item(8) + "key Enter\n", weighted(USER_KERNEL, 10), 255, nullptr},

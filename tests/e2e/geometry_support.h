@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/menu_keys.h"
 #include "support/gray_pcx.h"
 
 namespace geometry_e2e {
@@ -23,24 +24,20 @@ using e2e::read_pcx;
 inline std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p, true); }
 
 // Menu item n from the first: n times Right, then Enter.
-inline std::string pick(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 
 // File > Load > Image > New, the only PCX file of the folder.
-inline const std::string LOAD = pick(1) + pick(1) + pick(1) + pick(1) + "key Down\nkey Enter\n" +
+inline const std::string LOAD = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n" +
                                 "idle 10\n";
-inline const std::string YES = pick(1);
+inline const std::string YES = item(1);
 inline const std::string BACK = "key Esc\n";
-inline const std::string ENTIRE = pick(1);
-inline const std::string SELECT = pick(2);
+inline const std::string ENTIRE = item(1);
+inline const std::string SELECT = item(2);
 // Edit > Position and Edit > Size, from the main menu.
-inline const std::string POSITION = pick(3) + pick(4);
-inline const std::string SIZE = pick(3) + pick(3);
+inline const std::string POSITION = item(3) + item(4);
+inline const std::string SIZE = item(3) + item(3);
 // Options > Preview_Mode > On, from the main menu.
-inline const std::string PREVIEW_ON = pick(5) + pick(2) + pick(1) + "idle 10\n";
+inline const std::string PREVIEW_ON = item(5) + item(2) + item(1) + "idle 10\n";
 
 // A long operation polls the keyboard between rows: the script waits at
 // least that many polls before its next line, which would otherwise reach
@@ -49,7 +46,7 @@ inline std::string wait_rows(int rows) { return "idle " + std::to_string(2 * row
 
 // File > Save > Image > Entire_Image, Yes, the name. From the main menu.
 inline std::string save_as(const std::string& name) {
-    return pick(1) + pick(2) + pick(1) + ENTIRE + YES + "type " + name + "\nkey Enter\nidle 5\n";
+    return item(1) + item(2) + item(1) + ENTIRE + YES + "type " + name + "\nkey Enter\nidle 5\n";
 }
 
 // A window position over image pixel (x, y) with the view at the top left.

@@ -9,8 +9,8 @@ namespace {
 
 using namespace geometry_e2e;
 
-const std::string ROTATE = POSITION + pick(1);
-const std::string MIRROR = POSITION + pick(2);
+const std::string ROTATE = POSITION + item(1);
+const std::string MIRROR = POSITION + item(2);
 
 // Odd in both directions, every value distinct along a row and a column.
 const Picture IMAGE = picture(37, 23, [](int x, int y) { return (x * 7 + y * 31 + 5) & 255; });
@@ -91,7 +91,7 @@ TEST(PositionEndToEnd, CopiesLandWhereDraggedAndCombine) {
         SCOPED_TRACE(c.name);
         Session r;
         run(r, IMAGE,
-            POSITION + pick(c.item) + drag_area(c.x, c.y, c.x + c.w - 1, c.y + c.d - 1) +
+            POSITION + item(c.item) + drag_area(c.x, c.y, c.x + c.w - 1, c.y + c.d - 1) +
                 corner_to(c.dx + c.w - 1, c.dy + c.d - 1) + YES + wait_rows(c.d) + BACK + BACK +
                 save_as("OUT"));
         EXPECT_TRUE(r.saved("OUT") == copied(IMAGE, c.x, c.y, c.w, c.d, c.dx, c.dy, c.mode));
@@ -118,7 +118,7 @@ TEST(PositionEndToEnd, PreviewShowsTheInPlaceResultBesideTheUntouchedImage) {
          rotated(IMAGE, 0, 0, IMAGE.width, IMAGE.depth)},
         {"mirror", MIRROR + SELECT + drag_area(3, 2, 13, 20) + YES + wait_rows(19),
          mirrored(IMAGE, 3, 2, 11, 19)},
-        {"xorcopy", POSITION + pick(4) + drag_area(0, 0, 9, 9) + corner_to(14, 14) + YES +
+        {"xorcopy", POSITION + item(4) + drag_area(0, 0, 9, 9) + corner_to(14, 14) + YES +
                         wait_rows(10),
          copied(IMAGE, 0, 0, 10, 10, 5, 5, 3)},
     };

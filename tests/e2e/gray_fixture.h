@@ -10,12 +10,15 @@
 
 #include "support/e2e.h"
 #include "support/gray_pcx.h"
+#include "support/menu_keys.h"
 
 namespace grayfix {
 
 using e2e::Picture;
 using e2e::picture;
 using e2e::read_pcx;
+using fixture::item;
+using fixture::menu_path;
 
 // Lines padded to an even length, as the format asks.
 inline std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p, true); }
@@ -40,33 +43,19 @@ inline std::vector<int> read_curve(const std::string& text) {
     return v;
 }
 
-// Keys that pick item n of the menu shown: n times Right, then Enter.
-inline std::string item(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
-
-// Items picked one after another, from the menu shown.
-inline std::string path(std::initializer_list<int> items) {
-    std::string s;
-    for (int n : items) s += item(n);
-    return s;
-}
-
 // From the main menu: File > Load > Image > New, the only PCX file in the
 // folder, and a pause for the layout redraw that moves the pointer.
-inline const std::string LOAD_ONLY_IMAGE = path({1, 1, 1, 1}) + "click 60 86\nkey Enter\nidle 10\n";
+inline const std::string LOAD_ONLY_IMAGE = menu_path({1, 1, 1, 1}) + "click 60 86\nkey Enter\nidle 10\n";
 // From the main menu: Edit > Data.
-inline const std::string DATA = path({3, 1});
+inline const std::string DATA = menu_path({3, 1});
 // The area question answered with Entire_Image and Yes.
-inline const std::string ENTIRE = path({1, 1});
+inline const std::string ENTIRE = menu_path({1, 1});
 // From the main menu: File > Save > Image > Entire_Image, Yes, the name.
 inline std::string save_image(const std::string& base) {
-    return path({1, 2, 1}) + ENTIRE + "type " + base + "\nkey Enter\nidle 5\n";
+    return menu_path({1, 2, 1}) + ENTIRE + "type " + base + "\nkey Enter\nidle 5\n";
 }
 // From the main menu: Options > Preview_Mode > On.
-inline const std::string PREVIEW_ON = path({5, 2, 1}) + "idle 10\n";
+inline const std::string PREVIEW_ON = menu_path({5, 2, 1}) + "idle 10\n";
 // The window: image pixel (x, y) is at (24 + x, 68 + y) in the source pane,
 // and at (322 + x, 68 + y) in the result pane of preview mode.
 constexpr int WINDOW_X = 24, WINDOW_Y = 68, RESULT_PANE_X = 322;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/e2e.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -25,15 +26,9 @@ const std::string YES = "click 28 8\n";
 // A.PCX is the first name of the list (line 0).
 const std::string PICK_FIRST = "click 60 86\nkey Enter\n";
 
-// A small gray PCX file: every byte a run of one.
+// A small gray PCX file: pixel i of the file's order is gray i * 7.
 std::string small_pcx(int width, int depth) {
-    std::string s(128, '\0');
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    s[8] = char(width - 1), s[10] = char(depth - 1), s[66] = char(width);
-    for (int i = 0; i < width * depth; ++i) s += char(0xC1), s += char(i * 7);
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
+    return fixture::gray_file(width, depth, [=](int x, int y) { return ((y * width + x) * 7) & 0xFF; });
 }
 
 // Runs the program with the signal sent at the sync of the save; returns

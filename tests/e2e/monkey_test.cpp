@@ -10,27 +10,15 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/pcx_file.h"
 
 namespace {
 
 using e2e::Folder;
 
-// A version 5, 8-bit PCX file: every pixel as a run of one, then the
-// gray-ramp palette.
+// A version 5, 8-bit PCX file with the gray-ramp palette.
 std::string encode_pcx(int width, int depth) {
-    std::string h(128, '\0');
-    h[0] = 10, h[1] = 5, h[2] = 1, h[3] = 8;
-    auto word = [&](int at, int v) { h[at] = char(v & 0xFF), h[at + 1] = char(v >> 8); };
-    word(8, width - 1);
-    word(10, depth - 1);
-    h[65] = 1;
-    word(66, width);
-    std::string body;
-    for (int y = 0; y < depth; ++y)
-        for (int x = 0; x < width; ++x) body += {char(0xC1), char((x * 7 + y * 13) & 0xFF)};
-    std::string palette(1, char(12));
-    for (int k = 0; k < 256; ++k) palette += std::string(3, char(k));
-    return h + body + palette;
+    return fixture::gray_file(width, depth, [](int x, int y) { return (x * 7 + y * 13) & 0xFF; });
 }
 
 // The script of one seed. Values come from rng() % n so that every standard

@@ -16,12 +16,6 @@ using namespace grayfix;
 // 37 x 23 densities that take many values, with repeats for the histogram.
 const Picture IMAGE = from_densities(37, 23, [](int x, int y) { return (x * 7 + y * 11) % 200 + 20; });
 
-std::string repeat(const std::string& line, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += line;
-    return s;
-}
-
 // The equalization table of all the image's densities, by the rule: the
 // cumulative count over the total, times 255, truncated.
 std::vector<int> equalization_of(const Picture& p) {
@@ -57,11 +51,11 @@ const std::vector<Operation>& operations() {
     static const std::vector<Operation> ops = {
         {"Negative", item(1) + ENTIRE, [](int d) { return 255 - d; }},
         // The slider starts at 128: three steps right give 131.
-        {"Insert", item(3) + repeat("key Right\n", 3) + "key Enter\n" + ENTIRE,
+        {"Insert", item(3) + fixture::repeat_key("Right", 3) + "key Enter\n" + ENTIRE,
          [](int) { return 131; }},
-        {"BitAND", item(4) + repeat("key Left\n", 8) + "key Enter\n" + ENTIRE,
+        {"BitAND", item(4) + fixture::repeat_key("Left", 8) + "key Enter\n" + ENTIRE,
          [](int d) { return d & 120; }},
-        {"BitOR", item(5) + repeat("key Right\n", 3) + "key Enter\n" + ENTIRE,
+        {"BitOR", item(5) + fixture::repeat_key("Right", 3) + "key Enter\n" + ENTIRE,
          [](int d) { return d | 131; }},
         {"Equalize", item(6) + ENTIRE, [](int d) { return equalized[size_t(d)]; }},
         // Remap_Gray > Edit_Curve_MAP > Slope through two points, leave the

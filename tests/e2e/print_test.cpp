@@ -110,35 +110,15 @@ struct Page {
 };
 
 bool read_page(const std::string& path, Page& page) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    page.width = int(png_get_image_width(png, info));
-    page.height = int(png_get_image_height(png, info));
-    const bool one_bit_gray = png_get_bit_depth(png, info) == 1 &&
-                              png_get_color_type(png, info) == PNG_COLOR_TYPE_GRAY;
-    png_uint_32 rx = 0, ry = 0;
-    int unit = 0;
-    png_get_pHYs(png, info, &rx, &ry, &unit);
-    page.dpi_x = int(rx * 0.0254 + 0.5);
-    page.dpi_y = int(ry * 0.0254 + 0.5);
-    png_set_packing(png);
-    std::vector<uint8_t> row(size_t(page.width));
-    for (int y = 0; y < page.height; ++y) {
-        png_read_row(png, row.data(), nullptr);
-        for (uint8_t v : row) page.black.push_back(v == 0);
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return one_bit_gray && unit == PNG_RESOLUTION_METER;
+    fixture::PngImage png;
+    if (!fixture::read_png(path, png)) return false;
+    page.width = png.width;
+    page.height = png.height;
+    page.dpi_x = int(png.resolution_x * 0.0254 + 0.5);
+    page.dpi_y = int(png.resolution_y * 0.0254 + 0.5);
+    for (uint8_t v : png.pixels) page.black.push_back(v == 0);
+    const bool one_bit_gray = png.bit_depth == 1 && png.color_type == PNG_COLOR_TYPE_GRAY;
+    return one_bit_gray && png.resolution_unit == PNG_RESOLUTION_METER;
 }
 
 int preview(const Folder& f, const std::string& job, const std::string& out) {

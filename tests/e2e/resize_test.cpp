@@ -12,8 +12,8 @@ namespace {
 
 using namespace geometry_e2e;
 
-const std::string RESIZE = SIZE + pick(1);
-const std::string REDUCE = SIZE + pick(2);
+const std::string RESIZE = SIZE + item(1);
+const std::string REDUCE = SIZE + item(2);
 
 const Picture IMAGE = picture(40, 23, [](int x, int y) { return (x * 11 + y * 29 + 3) & 255; });
 
@@ -225,8 +225,8 @@ TEST(SizeEndToEnd, NoOrEscLeavesTheImageAndTheWindowAsTheyWere) {
         {"resize, no", RESIZE + drag_area(4, 3, 8, 6) + corner_to(13, 10) + NO},
         {"resize, esc", RESIZE + drag_area(4, 3, 8, 6) + "idle 1\nmove " + at(12, 9) +
                             "\nidle 3\nkey Esc\nidle 5\n"},
-        {"copy, no", POSITION + pick(3) + drag_area(2, 2, 11, 9) + corner_to(25, 15) + NO},
-        {"xorcopy, esc", POSITION + pick(4) + drag_area(2, 2, 11, 9) + "idle 1\nmove " +
+        {"copy, no", POSITION + item(3) + drag_area(2, 2, 11, 9) + corner_to(25, 15) + NO},
+        {"xorcopy, esc", POSITION + item(4) + drag_area(2, 2, 11, 9) + "idle 1\nmove " +
                              at(25, 15) + "\nidle 3\nkey Esc\nidle 5\n"},
     };
     for (const Case& c : cases) {

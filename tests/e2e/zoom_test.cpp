@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/menu_keys.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -20,22 +22,7 @@ int gray(int x, int y) { return (x * 5 + y * 23) & 0xFF; }
 int density(int x, int y) { return 255 - gray(x, y); }
 int shown(int x, int y) { return density(x, y) >> 4; }
 
-std::string pcx_file(int width, int depth) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[at] = char(v & 0xFF);
-        s[at + 1] = char(v >> 8);
-    };
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, width - 1);
-    word(10, depth - 1);
-    word(66, width);
-    for (int y = 0; y < depth; ++y)
-        for (int x = 0; x < width; ++x) s += char(0xC1), s += char(gray(x, y));
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
-}
+std::string pcx_file(int width, int depth) { return fixture::gray_file(width, depth, gray); }
 
 // Gray levels of a file the program wrote (8 bits, run-length encoded).
 bool read_pcx(const std::string& s, int& width, int& depth, std::vector<int>& pixels) {
@@ -60,18 +47,14 @@ bool read_pcx(const std::string& s, int& width, int& depth, std::vector<int>& pi
     return true;
 }
 
-std::string pick(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += "key Right\n";
-    return s + "key Enter\n";
-}
+using fixture::item;
 // File > Load > Image > New, then the only PCX file in the folder.
-const std::string LOAD_NEW = pick(1) + pick(1) + pick(1) + pick(1) + "key Down\nkey Enter\n";
-const std::string DISPLAY = pick(2);
-const std::string ZOOM_IN = DISPLAY + pick(1);
-const std::string ZOOM_16X = ZOOM_IN + pick(1) + pick(4);
-const std::string DATA_VIEW = ZOOM_IN + pick(2);
-const std::string ZOOM_OUT = DISPLAY + pick(2);
+const std::string LOAD_NEW = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n";
+const std::string DISPLAY = item(2);
+const std::string ZOOM_IN = DISPLAY + item(1);
+const std::string ZOOM_16X = ZOOM_IN + item(1) + item(4);
+const std::string DATA_VIEW = ZOOM_IN + item(2);
+const std::string ZOOM_OUT = DISPLAY + item(2);
 // File > Save > Image > Entire_Image, Yes, the name.
 const std::string SAVE_AS_OUT =
     "click 24 8\nclick 80 8\nclick 24 8\nclick 60 8\nclick 28 8\ntype OUT\nkey Enter\nidle 5\n";
@@ -131,7 +114,7 @@ TEST_F(ZoomEndToEnd, PaintingAt16xChangesTheCellTheWindowAndTheSavedImage) {
 TEST_F(ZoomEndToEnd, PaintingInPreviewModeChangesOnlyTheSource) {
     Folder f;
     f.write("SMALL.PCX", pcx_file(40, 30));
-    const std::string PREVIEW_ON = pick(5) + pick(2) + pick(1) + "key Esc\n";
+    const std::string PREVIEW_ON = item(5) + item(2) + item(1) + "key Esc\n";
     const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + PREVIEW_ON +
                                    ZOOM_16X + "idle 5\nshot whole.png\nkey Space\nmove 441 163\n"
                                    "press left\nidle 2\nrelease left\n"

@@ -187,6 +187,31 @@ const Foreign FOREIGN[] = {
      [] { return std::string("pamcut -top 5 -height 1 ROSE.PPM | pnmquant 256 | ppmtopcx -8bit > OUT"); }},
     {"netpbm widest", 2, 2048, 2,
      [] { return std::string("pamscale -xsize 2048 -ysize 2 ROSE.PPM | pnmquant 256 | ppmtopcx -8bit > OUT"); }},
+    // The other kinds, as these tools write them by default.
+    {"IM 24-bit", 0, 70, 46, [] { return im("rose: PCX:OUT"); }},
+    {"IM 24-bit odd", 0, 37, 46, [] { return im("rose: -crop 37x46+0+0 +repage PCX:OUT"); }},
+    {"IM monochrome", 0, 70, 46, [] { return im("rose: -monochrome PCX:OUT"); }},
+    {"IM 24-bit gray", 0, 301, 7, [] { return im("RAMP.PGM PCX:OUT"); }},
+    {"Pillow 1-bit", 1, 70, 46,
+     [] { return pil("Image.open(\"ROSE.PPM\").convert(\"1\").save(\"OUT\", \"PCX\")"); }},
+    {"Pillow 1-bit odd", 1, 37, 46,
+     [] { return pil("Image.open(\"ROSE.PPM\").crop((0, 0, 37, 46)).convert(\"1\").save(\"OUT\", \"PCX\")"); }},
+    {"Pillow 24-bit", 1, 70, 46, [] { return pil("Image.open(\"ROSE.PPM\").save(\"OUT\", \"PCX\")"); }},
+    {"Pillow 24-bit odd", 1, 69, 46,
+     [] { return pil("Image.open(\"ROSE.PPM\").crop((0, 0, 69, 46)).save(\"OUT\", \"PCX\")"); }},
+    {"netpbm 24-bit", 2, 70, 46, [] { return std::string("ppmtopcx -24bit ROSE.PPM > OUT"); }},
+    {"netpbm 16 colours", 2, 70, 46, [] { return std::string("pnmquant 16 ROSE.PPM | ppmtopcx > OUT"); }},
+    {"netpbm 16 colours packed", 2, 69, 46,
+     [] { return std::string("pamcut -width 69 ROSE.PPM | pnmquant 16 | ppmtopcx -packed > OUT"); }},
+    {"netpbm 4 colours packed", 2, 37, 46,
+     [] { return std::string("pamcut -width 37 ROSE.PPM | pnmquant 4 | ppmtopcx -packed > OUT"); }},
+    // Black and white: a 1-bit file's header palette is not used (some
+    // writers leave both entries black), so only a black and white one
+    // compares.
+    {"netpbm black and white", 2, 70, 46,
+     [] { return std::string("ppmtopgm ROSE.PPM | pgmtopbm -threshold | ppmtopcx > OUT"); }},
+    {"netpbm 8 colours planes", 2, 70, 46,
+     [] { return std::string("pnmquant 8 ROSE.PPM | ppmtopcx -planes 3 > OUT"); }},
 };
 
 class PcxForeignFile : public PcxTest, public ::testing::WithParamInterface<Foreign> {};

@@ -1,6 +1,6 @@
 // Shared by the PCX tests: a headless platform with a small row store, a
-// scratch folder, and PCX files built byte by byte independently of the
-// program's own writer.
+// scratch folder, and the PCX files of tests/support built byte by byte
+// independently of the program's own writer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,11 +15,13 @@
 #include <vector>
 
 #include "core/state.h"
+#include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
 #include "store/layout.h"
 #include "store/row_store.h"
+#include "support/pcx_file.h"
 #include "ui/screen.h"
 
 namespace pcxtest {
@@ -87,75 +89,12 @@ inline void put_image(const std::vector<std::vector<uint8_t>>& rows, uint16_t wi
     update_scroll_limits();
 }
 
-inline std::vector<uint8_t> gray_ramp() {
-    std::vector<uint8_t> p(768);
-    for (int k = 0; k < 768; ++k) p[k] = uint8_t(k / 3);
-    return p;
-}
-
-// What goes into a test file. rows hold the decoded bytes of each encoded
-// row (bytes_per_line of them, padding included).
-struct FileSpec {
-    uint8_t manufacturer = 10;
-    uint8_t version = 5;
-    uint16_t x_min = 0, y_min = 0, x_max = 0, y_max = 0;
-    uint16_t bytes_per_line = 0;
-    std::vector<std::vector<uint8_t>> rows;
-    std::vector<uint8_t> palette = gray_ramp();
-    bool marker = true;
-};
-
-// Every byte below C0h as itself, every other as a run of one: a valid
-// encoding that does not depend on the writer under test.
-inline void encode_plainly(const std::vector<uint8_t>& row, std::string& out) {
-    for (uint8_t b : row) {
-        if (b >= 0xC0) out += char(0xC1);
-        out += char(b);
-    }
-}
-
-inline std::string header_bytes(const FileSpec& f) {
-    std::string h(128, '\0');
-    auto word = [&](int at, uint16_t v) {
-        h[at] = char(v & 0xFF);
-        h[at + 1] = char(v >> 8);
-    };
-    h[0] = char(f.manufacturer);
-    h[1] = char(f.version);
-    h[2] = 1;
-    h[3] = 8;
-    word(4, f.x_min);
-    word(6, f.y_min);
-    word(8, f.x_max);
-    word(10, f.y_max);
-    h[65] = 1;
-    word(66, f.bytes_per_line);
-    word(68, 1);
-    return h;
-}
-
-inline std::string file_bytes(const FileSpec& f) {
-    std::string s = header_bytes(f);
-    for (const auto& r : f.rows) encode_plainly(r, s);
-    s += char(f.marker ? 12 : 0);
-    s.append(reinterpret_cast<const char*>(f.palette.data()), f.palette.size());
-    return s;
-}
-
-// A w x d image with the gray-ramp palette whose pixel (x, y) is value(x, y).
-template <class F>
-FileSpec gray_image(uint16_t w, uint16_t d, F value, uint16_t bytes_per_line = 0) {
-    FileSpec f;
-    f.x_max = uint16_t(w - 1);
-    f.y_max = uint16_t(d - 1);
-    f.bytes_per_line = bytes_per_line ? bytes_per_line : w;
-    for (int y = 0; y < d; ++y) {
-        std::vector<uint8_t> row(f.bytes_per_line, 0);
-        for (int x = 0; x < w && x < f.bytes_per_line; ++x) row[x] = uint8_t(value(x, y));
-        f.rows.push_back(row);
-    }
-    return f;
-}
+using fixture::encode_plainly;
+using fixture::file_bytes;
+using fixture::FileSpec;
+using fixture::gray_image;
+using fixture::gray_ramp;
+using fixture::header_bytes;
 
 inline std::string read_file(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -193,7 +132,7 @@ struct PcxTest : ::testing::Test {
     }
     uint16_t load_file(const std::string& name, int mode = LOAD_NEW) {
         uint16_t first = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-        uint16_t code = pcx_read(buffers.row_buffer_a, path(name).c_str(), first, mode);
+        uint16_t code = load_image_file(buffers.row_buffer_a, path(name).c_str(), first, mode);
         // As the load command does after a load that kept rows.
         if (code == 0 || code == 11) {
             apply_layout();

@@ -1,6 +1,7 @@
 // Reading printer streams back into pages, and the PNG files of the pages.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "print/job_preview.h"
 #include "print/streams.h"
+#include "support/png_file.h"
 
 namespace {
 
@@ -128,6 +130,111 @@ TEST(JobDecode, AJobStoppedBeforeItsFirstBandHasNoPage) {
     EXPECT_TRUE(d.pages.empty());
 }
 
+// Bands that overlap (a paper advance of less than a band) print into the
+// rows of the band before: every row is handed on only once no later band
+// can print on it.
+TEST(JobDecode, OverlappingBandsPrintIntoTheRowsBeforeThem) {
+    auto band = [](const std::string& columns, int advance) {
+        std::string s = "\x1B*\x05";
+        s += char(columns.size()), s += '\0';
+        return s + columns + "\r\x1BJ" + char(advance);
+    };
+    // Row y of the second band is row y + 1 of the page, the third's y + 9.
+    const std::string job = "\x1B@" + band("\x80\x01", 3) + band("\x80\x80", 24) +
+                            band(std::string("\0\x01", 2), 24) + "\f";
+    const DecodedJob d = decode(job);
+    ASSERT_EQ(d.error, "");
+    ASSERT_EQ(d.pages.size(), 1u);
+    const PrintedPage& p = d.pages[0];
+    ASSERT_EQ(p.rows.size(), 17u);  // the third band's rows 9 .. 16
+    EXPECT_TRUE(p.dot(0, 0));   // first band, top row
+    EXPECT_TRUE(p.dot(0, 1));   // second band, top row
+    EXPECT_TRUE(p.dot(1, 1));
+    EXPECT_TRUE(p.dot(1, 7));   // first band, bottom row
+    EXPECT_TRUE(p.dot(1, 16));  // third band, bottom row
+    int dots = 0;
+    for (uint32_t y = 0; y < 17; ++y)
+        for (uint32_t x = 0; x < 2; ++x) dots += p.dot(x, y);
+    EXPECT_EQ(dots, 5);
+}
+
+// A page up to 20000 x 200000 dots is drawn; one dot more either way is
+// refused, and nothing of it is handed on.
+TEST(JobDecode, APageLargerThanTheLimitIsRefused) {
+    struct Case {
+        uint32_t columns, bands;
+        bool fits;
+    };
+    const Case cases[] = {{MAX_PAGE_WIDTH, 1, true},
+                          {MAX_PAGE_WIDTH + 1, 1, false},
+                          {1, MAX_PAGE_ROWS / BAND_ROWS, true},
+                          {1, MAX_PAGE_ROWS / BAND_ROWS + 1, false}};
+    struct Counter : PageSink {
+        PageInfo info;
+        uint32_t rows = 0;
+        bool begin_page(const PageInfo& i) override { return info = i, true; }
+        bool page_row(const uint8_t*) override { return ++rows, true; }
+        bool end_page() override { return true; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.bands));
+        std::string head = "\x1B*\x05";
+        head += char(c.columns & 0xFF), head += char(c.columns >> 8);
+        std::string job = "\x1B@" + head + std::string(c.columns, '\x01') + "\r\x1BJ\x18";
+        for (uint32_t b = 1; b < c.bands; ++b) job += std::string("\x1B*\x05\x01\0\x01\r\x1BJ\x18", 10);
+        job += "\f";
+        Counter sink;
+        const JobResult r =
+            decode_print_job(reinterpret_cast<const uint8_t*>(job.data()), job.size(), sink);
+        if (c.fits) {
+            EXPECT_EQ(r.error, "");
+            EXPECT_EQ(r.pages, 1u);
+            EXPECT_EQ(sink.rows, c.bands * BAND_ROWS);
+            EXPECT_EQ(sink.info.width, c.columns);
+        } else {
+            EXPECT_NE(r.error.find("the page grows larger than 20000 x 200000 dots"),
+                      std::string::npos)
+                << r.error;
+            EXPECT_EQ(sink.rows, 0u);
+        }
+    }
+}
+
+// A stream read from a file stops at the limit: the pages before it are
+// handed on and the rest is refused as too long.
+TEST(JobDecode, AFileIsReadUpToTheLimitOnly) {
+    const std::string page = "\x1B@" + epson_band(5, "\x01") + "\f";
+    const fs::path path =
+        fs::temp_directory_path() / ("quillora_job_" + std::to_string(::getpid()) + ".prn");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    const std::string job = page + page + page;
+    ASSERT_EQ(std::fwrite(job.data(), 1, job.size(), f), job.size());
+    std::fclose(f);
+    struct Case {
+        uint64_t limit;
+        size_t pages;
+        bool too_long;
+    };
+    for (const Case& c : {Case{3 * page.size(), 3, false}, Case{2 * page.size() + 4, 2, true},
+                          Case{2 * page.size(), 2, true}}) {
+        SCOPED_TRACE(c.limit);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        struct Pages : PageSink {
+            bool begin_page(const PageInfo&) override { return true; }
+            bool page_row(const uint8_t*) override { return true; }
+            bool end_page() override { return true; }
+        } sink;
+        const JobResult r = decode_print_job_file(fd, c.limit, sink);
+        ::close(fd);
+        EXPECT_EQ(r.pages, c.pages);
+        EXPECT_EQ(r.too_long, c.too_long);
+        EXPECT_FALSE(r.read_failed);
+    }
+    fs::remove(path);
+}
+
 TEST(PageFiles, FurtherPagesAreNumberedBeforeTheExtension) {
     EXPECT_EQ(page_file_name("OUT.png", 1), "OUT.png");
     EXPECT_EQ(page_file_name("OUT.png", 2), "OUT-2.png");
@@ -145,27 +252,17 @@ TEST(PageFiles, PngIsOneBitBlackOnWhiteWithTheResolution) {
     const fs::path path = fs::temp_directory_path() / ("quillora_page_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(write_page_png(p, path.string()));
 
-    FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_TRUE(f);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_read_info(png, info);
-    EXPECT_EQ(png_get_image_width(png, info), 10u);
-    EXPECT_EQ(png_get_image_height(png, info), 3u);
-    EXPECT_EQ(png_get_bit_depth(png, info), 1);
-    EXPECT_EQ(png_get_color_type(png, info), PNG_COLOR_TYPE_GRAY);
-    png_uint_32 rx = 0, ry = 0;
-    int unit = 0;
-    ASSERT_TRUE(png_get_pHYs(png, info, &rx, &ry, &unit));
-    EXPECT_EQ(unit, PNG_RESOLUTION_METER);
-    EXPECT_EQ(rx, 9449u);  // 240 / 0.0254
-    EXPECT_EQ(ry, 2835u);  // 72 / 0.0254
-    png_set_packing(png);
-    std::vector<uint8_t> rows(30);
-    for (int y = 0; y < 3; ++y) png_read_row(png, rows.data() + 10 * y, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
+    fixture::PngImage png;
+    ASSERT_TRUE(fixture::read_png(path.string(), png));
+    EXPECT_EQ(png.width, 10);
+    EXPECT_EQ(png.height, 3);
+    EXPECT_EQ(png.bit_depth, 1);
+    EXPECT_EQ(png.color_type, PNG_COLOR_TYPE_GRAY);
+    ASSERT_TRUE(png.has_resolution);
+    EXPECT_EQ(png.resolution_unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(png.resolution_x, 9449u);  // 240 / 0.0254
+    EXPECT_EQ(png.resolution_y, 2835u);  // 72 / 0.0254
+    const std::vector<uint8_t>& rows = png.pixels;
     fs::remove(path);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 10; ++x) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "support/png_file.h"
 
 namespace e2e {
 
@@ -75,41 +75,10 @@ inline Result run(const Folder& folder, const std::string& script,
 }
 
 // A palette-indexed screenshot: 640 x 480 indices and the 16-entry palette.
-struct Shot {
-    int width = 0, height = 0;
-    std::vector<uint8_t> pixels;
-    std::vector<png_color> palette;
-    int at(int x, int y) const { return pixels[size_t(y) * width + x]; }
-};
+using Shot = fixture::PngImage;
 
 inline bool read_shot(const fs::path& path, Shot& shot) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_read_info(png, info);
-    shot.width = png_get_image_width(png, info);
-    shot.height = png_get_image_height(png, info);
-    int depth = png_get_bit_depth(png, info);
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE) longjmp(png_jmpbuf(png), 1);
-    if (depth < 8) png_set_packing(png);
-    png_colorp pal = nullptr;
-    int n = 0;
-    png_get_PLTE(png, info, &pal, &n);
-    shot.palette.assign(pal, pal + n);
-    shot.pixels.resize(size_t(shot.width) * shot.height);
-    std::vector<png_bytep> rows(shot.height);
-    for (int y = 0; y < shot.height; ++y) rows[y] = shot.pixels.data() + size_t(y) * shot.width;
-    png_read_image(png, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(f);
-    return true;
+    return fixture::read_png(path.string(), shot) && shot.color_type == PNG_COLOR_TYPE_PALETTE;
 }
 
 // Whether the text cells of a screenshot show text as the program's font

@@ -1,12 +1,13 @@
 // Gray pictures for the end-to-end tests: made from a function, written as
-// PCX files that do not depend on the writer under test (every byte escaped
-// as a run of one, with a gray-ramp palette), and read back from the files
-// the program wrote.
+// PCX files that do not depend on the writer under test (support/pcx_file.h,
+// with a gray-ramp palette), and read back from the files the program wrote.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "support/pcx_file.h"
 
 namespace e2e {
 
@@ -29,24 +30,9 @@ Picture picture(int w, int d, F f) {
     return p;
 }
 
-// even_lines: each line padded to an even number of bytes, as the format
-// asks; without it a line is exactly the width (which readers take too).
+// The picture as a PCX file (see fixture::gray_file).
 inline std::string gray_pcx_file(const Picture& p, bool even_lines = false) {
-    std::string s(128, '\0');
-    auto word = [&](int at, int v) {
-        s[size_t(at)] = char(v & 0xFF);
-        s[size_t(at) + 1] = char(v >> 8);
-    };
-    const int line = even_lines ? (p.width + 1) & ~1 : p.width;
-    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 1;
-    word(8, p.width - 1);
-    word(10, p.depth - 1);
-    word(66, line);
-    for (int y = 0; y < p.depth; ++y)
-        for (int x = 0; x < line; ++x) s += char(0xC1), s += char(x < p.width ? p.at(x, y) : 0);
-    s += char(12);
-    for (int k = 0; k < 768; ++k) s += char(k / 3);
-    return s;
+    return fixture::gray_file(p.width, p.depth, [&](int x, int y) { return p.at(x, y); }, even_lines);
 }
 
 // Decodes a file the program wrote: version 5, run-length lines of the

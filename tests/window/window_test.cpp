@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/pcx_file.h"
 
 namespace {
 
@@ -402,19 +403,9 @@ protected:
         return a;
     }
     void prepare_folder() override {
-        const int w = 1024, h = 1024;
-        std::string pcx(128, '\0');
-        auto word = [&](int at, int v) { pcx[at] = char(v & 255), pcx[at + 1] = char(v >> 8); };
-        pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
-        word(8, w - 1), word(10, h - 1), word(12, 72), word(14, 72), word(66, w);
-        for (int y = 0; y < h; ++y)
-            for (int x0 = 0; x0 < w; x0 += 32) {
-                // Runs of 32 pixels: gray 255 is white, 0 black.
-                pcx += char(0xC0 | 32);
-                pcx += char(y >= 128 && x0 >= 128 ? 0 : 255);
-            }
-        pcx += char(12);
-        for (int k = 0; k < 256; ++k) pcx += std::string(3, char(k));
+        // Gray 255 is white, 0 black.
+        const std::string pcx =
+            fixture::gray_file(1024, 1024, [](int col, int row) { return row >= 128 && col >= 128 ? 0 : 255; });
         std::ofstream(folder / "CORNER.PCX", std::ios::binary) << pcx;
     }
 };

@@ -1,0 +1,61 @@
+#include "pcx/image_rows.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "pcx/pcx_reader.h"
+#include "store/layout.h"
+#include "store/row_store.h"
+#include "ui/messages.h"
+
+namespace {
+
+struct LoadReport {
+    char reason[200] = "";
+};
+LoadReport report;
+
+}  // namespace
+
+void begin_image(ImageRows& rows, uint8_t* buffer, uint16_t width, uint32_t depth,
+                 uint16_t first_row, int mode) {
+    rows.buffer = buffer;
+    rows.width = width;
+    rows.depth = depth;
+    rows.mode = mode;
+    rows.stored = 0;
+    rows.first_row = begin_image_rows(width, first_row, mode);
+    zero_bytes(buffer, 0, store_layout.row_stride);
+}
+
+uint32_t image_room(const ImageRows&) {
+    const int32_t room = store_layout.max_image_depth - int32_t(store_layout.image_depth);
+    return room > 0 ? uint32_t(room) : 0;
+}
+
+uint16_t put_image_row(ImageRows& rows) {
+    StoreLayout& s = store_layout;
+    if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) {
+        set_load_reason("only the first %u rows fit in memory", unsigned(rows.stored));
+        return ERR_MEMORY_FOR_IMAGE;
+    }
+    // The progress figure counts in 16 bits; taller files are cut by the
+    // store long before their depth matters.
+    const uint16_t depth = rows.depth > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(rows.depth);
+    show_progress(static_cast<uint16_t>(rows.stored), depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+    store_write_row(rows.buffer, s.row_stride, uint32_t(rows.first_row) + rows.stored + s.top_row, 0);
+    ++s.image_depth;
+    ++rows.stored;
+    return 0;
+}
+
+void end_image(const ImageRows& rows) { end_image_rows(rows.width, rows.mode); }
+
+void set_load_reason(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(report.reason, sizeof report.reason, format, args);
+    va_end(args);
+}
+
+const char* load_reason() { return report.reason; }

@@ -1,0 +1,144 @@
+// libpng does the decoding and the unpacking to 8 bits a sample; the rows
+// then become densities here. libpng reports errors by a long jump, so the
+// part that can jump holds no object with a destructor: everything it uses
+// lives in one record owned by the caller.
+#include "pcx/png_reader.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "core/state.h"
+#include "pcx/gray_level.h"
+#include "pcx/image_rows.h"
+#include "ui/messages.h"
+
+namespace {
+
+struct PngRead {
+    std::FILE* file = nullptr;
+    uint8_t* buffer = nullptr;
+    uint16_t first_row = 0;
+    int mode = 0;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ImageRows rows;
+    uint16_t result = 0;
+    uint8_t palette_density[256];
+    std::vector<uint8_t>* pixels = nullptr;  // one row, or every row kept when interlaced
+};
+
+void on_error(png_structp png, png_const_charp message) {
+    set_load_reason("%s", message);
+    std::longjmp(png_jmpbuf(png), 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+// One row of unpacked samples (1 per pixel, or 3 for colour) into densities.
+void to_density(const PngRead& r, const uint8_t* samples, int channels, bool palette) {
+    const uint16_t width = r.rows.width;
+    uint8_t* out = r.buffer;
+    if (channels == 3) {
+        interleaved_to_density(samples, 3, out, width);
+    } else if (palette) {
+        for (uint16_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
+    } else {
+        for (uint16_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
+    }
+}
+
+// The part that may jump back: header, transforms, rows.
+uint16_t decode(PngRead& r) {
+    if (setjmp(png_jmpbuf(r.png))) return ERR_READING_FILE;
+    png_init_io(r.png, r.file);
+    png_read_info(r.png, r.info);
+    const png_uint_32 width = png_get_image_width(r.png, r.info);
+    const png_uint_32 height = png_get_image_height(r.png, r.info);
+    const int bit_depth = png_get_bit_depth(r.png, r.info);
+    const int colour = png_get_color_type(r.png, r.info);
+    if (width > png_uint_32(MAX_WIDTH)) {
+        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
+    if (bit_depth == 16) png_set_strip_16(r.png);  // the high byte of each sample
+    if (colour == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
+    if (palette && bit_depth < 8) png_set_packing(r.png);
+    if (colour & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(r.png);
+    const int passes = png_set_interlace_handling(r.png);
+    png_read_update_info(r.png, r.info);
+    const int channels = png_get_channels(r.png, r.info);
+    const size_t row_bytes = png_get_rowbytes(r.png, r.info);
+    if ((channels != 1 && channels != 3) || row_bytes < size_t(width) * size_t(channels)) {
+        set_load_reason("unexpected sample layout");
+        return ERR_READING_FILE;
+    }
+    if (palette) {
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(r.png, r.info, &entries, &count);
+        // Indices past the palette's end are black.
+        std::memset(r.palette_density, 255, sizeof r.palette_density);
+        for (int k = 0; k < count && k < 256; ++k)
+            r.palette_density[k] =
+                static_cast<uint8_t>(255 - gray_level(entries[k].red, entries[k].green, entries[k].blue));
+    }
+
+    begin_image(r.rows, r.buffer, static_cast<uint16_t>(width), height, r.first_row, r.mode);
+    if (passes == 1) {
+        r.pixels->resize(row_bytes);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (image_room(r.rows) == 0) return put_image_row(r.rows);
+            png_read_row(r.png, r.pixels->data(), nullptr);
+            to_density(r, r.pixels->data(), channels, palette);
+            if (uint16_t code = put_image_row(r.rows)) return code;
+        }
+    } else {
+        // Every pass adds pixels to every row: the rows the store can take
+        // are kept whole until the last pass; the others pass through one
+        // scratch row.
+        const uint32_t kept = height < image_room(r.rows) ? height : image_room(r.rows);
+        r.pixels->resize((size_t(kept) + 1) * row_bytes);
+        uint8_t* scratch = r.pixels->data() + size_t(kept) * row_bytes;
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(r.png, y < kept ? r.pixels->data() + size_t(y) * row_bytes : scratch, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            if (y >= kept) return put_image_row(r.rows);
+            to_density(r, r.pixels->data() + size_t(y) * row_bytes, channels, palette);
+            if (uint16_t code = put_image_row(r.rows)) return code;
+        }
+    }
+    png_read_end(r.png, nullptr);
+    end_image(r.rows);
+    return 0;
+}
+
+}  // namespace
+
+bool is_png(const uint8_t* start, size_t size) { return size >= 8 && png_sig_cmp(start, 0, 8) == 0; }
+
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+    std::vector<uint8_t> pixels;
+    PngRead r;
+    r.file = file;
+    r.buffer = buffer;
+    r.first_row = first_row;
+    r.mode = mode;
+    r.pixels = &pixels;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
+    if (!r.png) return ERR_READING_FILE;
+    r.info = png_create_info_struct(r.png);
+    uint16_t result = ERR_READING_FILE;
+    if (r.info) {
+        // Bounds for what a hostile file can make the library allocate.
+        png_set_user_limits(r.png, 0x7FFFFFFF, 0x7FFFFFFF);
+        png_set_chunk_malloc_max(r.png, 8u << 20);
+        result = decode(r);
+    }
+    png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
+    return result;
+}

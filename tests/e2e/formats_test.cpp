@@ -1,0 +1,94 @@
+// Images of other kinds as a user opens them: a PNG named on the command
+// line, a 24-bit PCX picked in File > Load, a file that cannot be read named
+// on standard error while the screen shows the program's own message.
+#include <png.h>
+
+#include <csetjmp>
+#include <string>
+
+#include "support/e2e.h"
+#include "support/gray_pcx.h"
+
+namespace {
+
+using e2e::Folder;
+using e2e::Picture;
+using e2e::picture;
+
+const std::string SAVE_ENTIRE = "click 24 8\nclick 80 8\nclick 24 8\nclick 60 8\nclick 28 8\n";
+const std::string LOAD_NEW = "click 24 8\nclick 24 8\nclick 24 8\nclick 24 8\n";
+
+const Picture P = picture(301, 40, [](int x, int y) { return (x * 3 + y * 7) & 255; });
+
+// 8-bit gray PNG of the picture.
+std::string gray_png(const Picture& p) {
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&data, &size);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) return "";
+    png_init_io(png, f);
+    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.depth), 8, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < p.depth; ++y)
+        png_write_row(png, const_cast<png_bytep>(p.gray.data() + size_t(y) * size_t(p.width)));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+    std::string bytes(data, size);
+    std::free(data);
+    return bytes;
+}
+
+// The picture as a 24-bit PCX: three equal planes per line.
+std::string rgb_pcx(const Picture& p) {
+    std::string s(128, '\0');
+    auto word = [&](int at, int v) { s[size_t(at)] = char(v & 255), s[size_t(at) + 1] = char(v >> 8); };
+    s[0] = 10, s[1] = 5, s[2] = 1, s[3] = 8, s[65] = 3;
+    word(8, p.width - 1), word(10, p.depth - 1), word(66, p.width);
+    for (int y = 0; y < p.depth; ++y)
+        for (int plane = 0; plane < 3; ++plane)
+            for (int x = 0; x < p.width; ++x) s += char(0xC1), s += char(p.at(x, y));
+    return s;
+}
+
+Picture saved(const Folder& f, const std::string& name) {
+    Picture p;
+    EXPECT_TRUE(e2e::read_pcx(f.read(name), p)) << name;
+    return p;
+}
+
+TEST(FormatsEndToEnd, APngNamedAtStartLoadsAndSavesAsTheSameGrays) {
+    Folder f;
+    f.write("photo.png", gray_png(P));
+    const e2e::Result r =
+        e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_ENTIRE + "type COPY\nkey Enter\nidle 5\n", {"photo.png"});
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.stderr_text, "");
+    EXPECT_EQ(saved(f, "COPY.PCX"), P);
+}
+
+TEST(FormatsEndToEnd, ATwentyFourBitPcxOpensFromTheFileList) {
+    Folder f;
+    f.write("RGB.PCX", rgb_pcx(P));
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "click 60 86\nkey Enter\n" +
+                                          SAVE_ENTIRE + "type COPY\nkey Enter\nidle 5\n");
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(saved(f, "COPY.PCX"), P);
+}
+
+TEST(FormatsEndToEnd, AFileThatCannotBeLoadedIsNamedOnStandardError) {
+    Folder f;
+    std::string bad = rgb_pcx(P);
+    bad[65] = 5;  // five planes
+    f.write("bad.pcx", bad);
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot error.png\nkey Esc\n", {"bad.pcx"});
+    EXPECT_EQ(r.stderr_text, "quillora: bad.pcx: PCX images of 8 bits per pixel in 5 planes are not supported\n");
+    e2e::Shot s;
+    ASSERT_TRUE(e2e::read_shot(f / "error.png", s));
+    EXPECT_TRUE(e2e::text_at(s, 3, 5, "ERROR - Not an 8-Bit Gray PCX Image"));
+}
+
+}  // namespace
