@@ -86,6 +86,34 @@ async function waitForServer(port) {
   throw new Error('the web server did not start');
 }
 
+// PNG pictures for the browser's decoder: colour with clear and half-clear
+// pixels, and palette with interlacing (made with Pillow).
+const PICTURES = ['RGBA.PNG', 'PALETTE.PNG'];
+const MAKE_PICTURES = `
+import sys
+from PIL import Image
+w, h = 300, 200
+rgba = Image.new('RGBA', (w, h))
+rgba.putdata([((x * 7) % 256, (y * 5) % 256, (x * y) % 256, [0, 128, 255][(x // 20 + y // 20) % 3])
+              for y in range(h) for x in range(w)])
+rgba.save(sys.argv[1] + '/RGBA.PNG')
+pal = rgba.convert('RGB').quantize(colors=40)
+pal.save(sys.argv[1] + '/PALETTE.PNG', interlace=1)
+`;
+
+function makePictures(work, folder) {
+  // Debian's python3, which has Pillow (python3-pil).
+  const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
+  const r = spawnSync(python, ['-c', MAKE_PICTURES, work], { encoding: 'utf8' });
+  if (r.status !== 0) throw new Error('the test pictures could not be made: ' + r.stderr);
+  for (const picture of PICTURES) {
+    fs.writeFileSync(path.join(folder, 'picture.txt'), `key Enter\nidle 10\nshot ${picture}.png\n`);
+    const n = spawnSync(native, ['--headless', '--script', 'picture.txt', path.join(work, picture)],
+      { cwd: folder, encoding: 'utf8' });
+    if (n.status !== 3) throw new Error(`the native run with ${picture} ended with ${n.status}: ${n.stderr}`);
+  }
+}
+
 function nativeRun(folder) {
   const script = [];
   for (const s of STEPS) {
@@ -156,6 +184,7 @@ async function main() {
   fs.copyFileSync(path.join(dataDir, 'WEDGE.PCX'), upload);
   fs.copyFileSync(upload, path.join(nativeDir, 'UPLOAD.PCX'));
   nativeRun(nativeDir);
+  makePictures(work, nativeDir);
 
   const port = await freePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', webDir],
@@ -255,6 +284,21 @@ async function main() {
     if (!kept) fail('EDITED.PCX is gone after a reload');
     else if (!Buffer.from(kept).equals(want)) fail('EDITED.PCX changed across a reload');
     else console.log('ok: EDITED.PCX is still there after a reload');
+
+    // Pictures the browser decodes go through the same gray rule as libpng's:
+    // opened by name, each screen equals the native program's.
+    for (const picture of PICTURES) {
+      await (await page.$('#open-input')).uploadFile(path.join(work, picture));
+      await page.waitForFunction(() => !window.quilloraPage.syncing && !window.quilloraPage.dirty);
+      await page.goto(`${url}&open=${picture}`);
+      await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
+      await page.keyboard.press('Enter');
+      await settle(page, 1);
+      const r = await compareScreen(page, path.join(nativeDir, picture + '.png'));
+      shots++;
+      if (r.differ) fail(`${picture}: ${r.differ} pixels differ from the native screen`);
+      else console.log(`ok: ${picture}: the canvas equals the native screen`);
+    }
     console.log(`summary: ${shots} screens, the saved file and the print preview compared`);
   } finally {
     await browser.close();

@@ -116,6 +116,56 @@ page.yieldNow = function () {
   return new Promise((resolve) => { turnWaiters.push(resolve); channel.port2.postMessage(0); });
 };
 
+// A picture file decoded by the browser, colours as stored (no colour-space
+// conversion, alpha not premultiplied): its width, height and RGBA bytes, or
+// null when it cannot.
+page.decodePicture = async function (bytes) {
+  try {
+    if (typeof ImageDecoder !== 'undefined') return await decodeExactly(bytes);
+  } catch (e) { /* the bitmap below */ }
+  try {
+    const bitmap = await createImageBitmap(new Blob([bytes]),
+      { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    const ctx = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
+    ctx.drawImage(bitmap, 0, 0);
+    const picture = { width: bitmap.width, height: bitmap.height,
+                      rgba: ctx.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    bitmap.close();
+    return picture;
+  } catch (e) {
+    return null;
+  }
+};
+
+// A bitmap or a canvas keeps its pixels premultiplied, which loses the
+// colour of clear pixels; the image decoder hands over the bytes as decoded.
+async function decodeExactly(bytes) {
+  const decoder = new ImageDecoder({ data: bytes, type: 'image/png', premultiplyAlpha: 'none',
+                                     colorSpaceConversion: 'none' });
+  const { image } = await decoder.decode();
+  try {
+    const order = { RGBA: [0, 1, 2], RGBX: [0, 1, 2], BGRA: [2, 1, 0], BGRX: [2, 1, 0] }[image.format];
+    if (!order) throw new Error('pixel format ' + image.format);
+    const width = image.codedWidth, height = image.codedHeight;
+    const raw = new Uint8Array(image.allocationSize());
+    const [plane] = await image.copyTo(raw);
+    const rgba = new Uint8Array(width * height * 4);
+    for (let y = 0; y < height; y++) {
+      let from = plane.offset + y * plane.stride, to = y * width * 4;
+      for (let x = 0; x < width; x++, from += 4, to += 4) {
+        rgba[to] = raw[from + order[0]];
+        rgba[to + 1] = raw[from + order[1]];
+        rgba[to + 2] = raw[from + order[2]];
+        rgba[to + 3] = raw[from + 3];
+      }
+    }
+    return { width, height, rgba };
+  } finally {
+    image.close();
+    decoder.close();
+  }
+}
+
 page.showJob = function (folder, printerPath) {
   try { showJobPages(folder, printerPath); } catch (e) { setStatus('The print job could not be shown (' + e + ')'); }
 };
@@ -434,7 +484,8 @@ document.addEventListener('drop', (e) => {
 var Module = {
   canvas: $('screen'),
   quilloraPage: page,
-  arguments: [],
+  // ?open=NAME: the image the program loads as new after the title screen.
+  arguments: params.get('open') ? ['--', params.get('open')] : [],
   print: (text) => console.log(text),
   printErr: (text) => console.warn(text),
   preRun: [() => {

@@ -26,4 +26,5 @@ target_link_options(quillora PRIVATE
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --preload-file ${QUILLORA_WEB_DATA}@/defaults)

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <vector>
@@ -41,6 +42,16 @@ EM_ASYNC_JS(void, web_wait_for_input, (int milliseconds, int quiet), {
     await Module.quilloraPage.waitForInput(milliseconds, quiet);
 });
 EM_ASYNC_JS(void, web_yield, (), { await Module.quilloraPage.yieldNow(); });
+EM_ASYNC_JS(uint8_t*, web_decode_in_browser, (const uint8_t* bytes, size_t size, uint32_t* size_out), {
+    const picture = await Module.quilloraPage.decodePicture(HEAPU8.slice(bytes, bytes + size));
+    if (!picture) return 0;
+    const p = _malloc(picture.rgba.length);
+    if (!p) return 0;
+    HEAPU8.set(picture.rgba, p);
+    HEAPU32[size_out >> 2] = picture.width;
+    HEAPU32[(size_out >> 2) + 1] = picture.height;
+    return p;
+});
 EM_JS(void, web_show_job, (const char* folder, const char* job), {
     Module.quilloraPage.showJob(UTF8ToString(folder), UTF8ToString(job));
 });
@@ -190,6 +201,19 @@ bool copy_range(const std::string& from, long long start, long long end, const s
 }  // namespace
 
 void set_job_picture_maker(JobPictureMaker maker) { page.job_maker = maker; }
+
+bool web_decode_picture(const uint8_t* bytes, size_t size, uint32_t& width, uint32_t& height,
+                        std::vector<uint8_t>& rgba) {
+    uint32_t dimensions[2] = {0, 0};
+    uint8_t* pixels = web_decode_in_browser(bytes, size, dimensions);
+    if (!pixels) return false;
+    width = dimensions[0];
+    height = dimensions[1];
+    rgba.assign(pixels, pixels + size_t(width) * height * 4);
+    std::free(pixels);
+    page.last_yield = emscripten_get_now();
+    return true;
+}
 
 namespace detail {
 
