@@ -5,6 +5,8 @@
 # are copied in when they are not there yet (quillora --init). FILE.PCX, a
 # path from the current folder, is opened at start. OPTIONS go to the program
 # and may come before or after FOLDER (./run.sh --help lists them).
+# --print-preview JOB OUT and --convert IN OUT run the program on those files
+# in the current folder, and prepare no working folder.
 # QUILLORA_BINARY=PATH runs that program instead of building one.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -16,7 +18,8 @@ usage: ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]
             sample images are copied in when missing, nothing is replaced
   FILE.PCX  an image to open at start, a path from the current folder
 Relative paths given to --script, --screenshot and --printer are taken in
-FOLDER. The program's own options:
+FOLDER; --print-preview JOB OUT and --convert IN OUT work in the current
+folder and prepare no working folder. The program's own options:
 EOF
 }
 
@@ -29,9 +32,18 @@ takes_value() {
 options=()
 positional=()
 info=""
+batch=()
 while [ $# -gt 0 ]; do
     case "$1" in
         -h | --help | --version) info="$1" ;;
+        --print-preview | --convert)
+            # Two files, named from the current folder (the program says so
+            # when they are missing).
+            batch=("$1")
+            for _ in 1 2; do
+                if [ $# -gt 1 ]; then batch+=("$2"); shift; fi
+            done
+            ;;
         --) shift; positional+=("$@"); break ;;
         -*)
             options+=("$1")
@@ -62,6 +74,8 @@ if [ -n "$info" ]; then
     [ "$info" = "--version" ] || usage
     exec "$program" "$info"
 fi
+# So do the batch commands, which work on the files named, where we are.
+if [ ${#batch[@]} -gt 0 ]; then exec "$program" "${batch[@]}"; fi
 
 folder="${positional[0]:-$HOME/quillora}"
 image=()

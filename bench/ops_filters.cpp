@@ -7,7 +7,7 @@
 #include "bench_image.h"
 #include "core/state.h"
 #include "curves/curves.h"
-#include "display/selection.h"
+#include "commands/area_command.h"
 #include "ops/filters.h"
 #include "ops/spots.h"
 #include "platform/platform.h"
@@ -43,17 +43,27 @@ void run_filter(benchmark::State& state) {
     state.SetBytesProcessed(int64_t(state.iterations()) * WIDTH * DEPTH);
 }
 
-void gradient() { gradient_variant = 1; gradient_area(); }
-void gradient_cell() { gradient_variant = 2; gradient_area(); }
-void gradient_threshold_run() { gradient_variant = 3; gradient_area(); }
-void spot_remove() { remove_pattern = &remove_pattern_2; spot_remove_area(); }
-void spot_fill() { fill_pattern = &fill_pattern_2; spot_fill_area(); }
+// Each filter at the strength and settings the menus start with.
+void sharpen() { sharpen_area(work_area_rect(), {}); }
+void blur() { blur_area(work_area_rect(), {}); }
+void user() {
+    UserFilterSettings s;
+    for (int i = 0; i < 9; ++i) s.kernel[i] = user_filter.values[i];
+    user_filter_area(work_area_rect(), s);
+}
+void average() { average_area(work_area_rect(), {}); }
+void black_white() { black_white_area(work_area_rect(), {}); }
+void gradient() { gradient_area(work_area_rect(), {GRADIENT_PLAIN}); }
+void gradient_cell() { gradient_area(work_area_rect(), {GRADIENT_CELL}); }
+void gradient_threshold_run() { gradient_area(work_area_rect(), {GRADIENT_BW_THRESHOLD}); }
+void spot_remove() { spot_remove_area(work_area_rect(), {remove_pattern_2}); }
+void spot_fill() { spot_fill_area(work_area_rect(), {fill_pattern_2}); }
 
-void BM_Sharpen(benchmark::State& s) { run_filter<sharpen_area>(s); }
-void BM_Blur(benchmark::State& s) { run_filter<blur_area>(s); }
-void BM_UserFilter(benchmark::State& s) { run_filter<user_filter_area>(s); }
-void BM_Average(benchmark::State& s) { run_filter<average_area>(s); }
-void BM_BlackWhite(benchmark::State& s) { run_filter<black_white_area>(s); }
+void BM_Sharpen(benchmark::State& s) { run_filter<sharpen>(s); }
+void BM_Blur(benchmark::State& s) { run_filter<blur>(s); }
+void BM_UserFilter(benchmark::State& s) { run_filter<user>(s); }
+void BM_Average(benchmark::State& s) { run_filter<average>(s); }
+void BM_BlackWhite(benchmark::State& s) { run_filter<black_white>(s); }
 void BM_Gradient(benchmark::State& s) { run_filter<gradient>(s); }
 void BM_GradientCell(benchmark::State& s) { run_filter<gradient_cell>(s); }
 void BM_GradientThreshold(benchmark::State& s) { run_filter<gradient_threshold_run>(s); }

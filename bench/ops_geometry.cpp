@@ -7,6 +7,7 @@
 
 #include "bench_image.h"
 #include "core/state.h"
+#include "commands/area_command.h"
 #include "display/selection.h"
 #include "ops/geometry.h"
 #include "ops/resize.h"
@@ -35,14 +36,14 @@ void set_bytes(benchmark::State& state) {
 // image is not put back between iterations.
 void BM_Rotate(benchmark::State& state) {
     prepare();
-    for (auto _ : state) rotate_work_area();
+    for (auto _ : state) rotate_area(work_area_rect(), {});
     set_bytes(state);
 }
 BENCHMARK(BM_Rotate)->Unit(benchmark::kMillisecond);
 
 void BM_Mirror(benchmark::State& state) {
     prepare();
-    for (auto _ : state) mirror_work_area();
+    for (auto _ : state) mirror_area(work_area_rect(), {});
     set_bytes(state);
 }
 BENCHMARK(BM_Mirror)->Unit(benchmark::kMillisecond);
@@ -86,12 +87,11 @@ BENCHMARK(BM_Resize_half)->Unit(benchmark::kMillisecond);
 // full-size noise image is put back between iterations.
 void BM_Reduce_All(benchmark::State& state) {
     prepare();
-    reduce_width_factor = reduce_depth_factor = 8;
     for (auto _ : state) {
         state.PauseTiming();
         bench::prepare_noise_image();
         state.ResumeTiming();
-        reduce_entire_image();
+        reduce_all({8, 8});
     }
     set_bytes(state);
 }

@@ -8,6 +8,7 @@
 #include "bench_image.h"
 #include "core/state.h"
 #include "curves/curves.h"
+#include "commands/area_command.h"
 #include "display/selection.h"
 #include "ops/point_ops.h"
 #include "platform/platform.h"
@@ -28,12 +29,12 @@ void run_point(benchmark::State& state, uint16_t operation) {
     bench::prepare_noise_image();
     answer_key_polls();
     for (int i = 0; i < 256; ++i) remap_curve[i] = uint8_t(255 - i / 2);
-    and_mask = 0xF0;
-    or_mask = 0x0C;
-    insert_value = 77;
+    PointSettings settings;
+    settings.operation = operation;
+    settings.value = operation == POINT_BIT_AND ? 0xF0 : operation == POINT_BIT_OR ? 0x0C : 77;
+    settings.table = remap_curve;
     for (auto _ : state) {
-        edit_operation = operation;
-        point_area_operation();
+        point_area(work_area_rect(), settings);
         state.PauseTiming();
         bench::restore_noise_image();
         state.ResumeTiming();
@@ -50,7 +51,7 @@ void BM_Equalize(benchmark::State& state) {
     bench::prepare_noise_image();
     answer_key_polls();
     for (auto _ : state) {
-        equalize_area_operation();
+        equalize_area(work_area_rect(), {});
         state.PauseTiming();
         bench::restore_noise_image();
         state.ResumeTiming();

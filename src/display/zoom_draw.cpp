@@ -32,7 +32,7 @@ struct RowBlock {
 
 void draw_cells(const uint8_t* block, int rows, int columns, int x, int y, int w, int h) {
     if (block == nullptr || rows <= 0 || columns <= 0 || w <= 0 || h <= 0) return;
-    const bool grid = w > 4;
+    const bool grid = zoom_has_grid(w);
     const int extra = grid ? 1 : 0;
     if (columns * w + extra > MAX_LINE) columns = (MAX_LINE - extra) / w;
     const int width = columns * w + extra;
@@ -60,6 +60,11 @@ void draw_cells(const uint8_t* block, int rows, int columns, int x, int y, int w
 }
 
 }  // namespace
+
+int zoom_cell_at(int offset, int f, int count) {
+    const int cell = (zoom_has_grid(f) ? offset - 1 : offset) / f;
+    return cell < 0 ? 0 : cell > count - 1 ? count - 1 : cell;
+}
 
 ZoomGeometry zoom_geometry(int f) {
     switch (f) {

@@ -15,6 +15,14 @@ struct ZoomGeometry {
 // For 2, 4, 8 or 16; anything else is taken as 16.
 ZoomGeometry zoom_geometry(int f);
 
+// Whether cells f pixels wide are drawn with grid lines (see draw_magnified).
+constexpr bool zoom_has_grid(int f) { return f > 4; }
+// The cell (0 .. count - 1) under a pointer `offset` pixels from the grid's
+// left (or top) edge. Without grid lines a cell is exactly f pixels:
+// offset / f. With them a cell's pixels start one past its line, so a
+// pointer on a line names the cell before it.
+int zoom_cell_at(int offset, int f, int count);
+
 constexpr uint16_t DATA_COLUMNS = 7;
 constexpr uint16_t DATA_ROWS = 23;
 constexpr int DATA_CELL_WIDTH = 12;

@@ -16,6 +16,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 uint8_t zoom_edit_value = 128;
 uint16_t zoom_row_limit = 0;
@@ -80,8 +81,10 @@ void confine_for_navigation(const PanelView& v) {
                      bottom - half_y);
 }
 
+// Every pixel of every cell, and no grid line outside them.
 void confine_to_grid(const PanelView& v) {
-    set_mouse_limits(v.grid_x + 1, v.grid_y + 1, v.grid_x + v.f * v.columns - 1,
+    const int first = zoom_has_grid(v.f) ? 1 : 0;
+    set_mouse_limits(v.grid_x + first, v.grid_y + first, v.grid_x + v.f * v.columns - 1,
                      v.grid_y + v.f * v.rows - 1);
 }
 
@@ -121,9 +124,8 @@ struct Cell {
 };
 
 Cell cell_under_pointer(const PanelView& v) {
-    auto clamp = [](int value, int last) { return value < 0 ? 0 : value > last ? last : value; };
-    return {clamp((mouse.mouse_x - v.grid_x - 1) / v.f, v.columns - 1),
-            clamp((mouse.mouse_y - v.grid_y - 1) / v.f, v.rows - 1)};
+    return {zoom_cell_at(mouse.mouse_x - v.grid_x, v.f, v.columns),
+            zoom_cell_at(mouse.mouse_y - v.grid_y, v.f, v.rows)};
 }
 
 // One painted pixel: its scratch byte, its cell, the shown part of its store
@@ -215,6 +217,7 @@ void run_panel_view(PanelView& v, int caption) {
 
     bool redraw = false;
     int last_x = start_x, last_y = start_y;
+    const WaitingFor waiting(platform::UiWait::ZOOM_VIEW);
     for (;;) {
         show_cursor();
         read_mouse();

@@ -36,12 +36,8 @@ bool escape_pressed() { return (poll_key() & 0xFF) == 27; }
 
 }  // namespace
 
-uint16_t source_rows_limit() {
-    return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
-}
-
-BandResult run_band_frame(const BandJob& job) {
-    BandResult result;
+OperationResult run_band_frame(const BandJob& job) {
+    OperationResult result;
     const uint16_t stride = store_layout.row_stride;
     const int rows_in_band = job.above + job.below + 1;
     const size_t slot = size_t(stride) + 2 * BAND_GUARD;
@@ -74,7 +70,10 @@ BandResult run_band_frame(const BandJob& job) {
     if (job.above) store_read_row(buffers.scratch_buffer, borrowed, borrowed_row, 0);
 
     for (uint32_t r = first; r < end; ++r) {
-        if (escape_pressed()) break;
+        if (escape_pressed()) {
+            result.stopped = true;
+            break;
+        }
         show_progress(uint16_t(r - first), depth, uint16_t(depth >> PROGRESS_SHIFT));
         if (r != first) {
             // The oldest band row takes the row now entering the window.
@@ -97,5 +96,6 @@ BandResult run_band_frame(const BandJob& job) {
         }
         store_write_row(buffers.scratch_buffer, borrowed, borrowed_row, 0);
     }
+    if (result.rows_done) result.written = {job.x, width, first + offset, result.rows_done};
     return result;
 }

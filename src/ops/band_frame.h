@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "core/operation.h"
+
 // The row kernels are built for the baseline processor and, where the
 // compiler supports it, also for AVX2; the loader picks one at start-up.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
@@ -39,18 +41,10 @@ struct BandJob {
     const void* context = nullptr;
 };
 
-struct BandResult {
-    uint16_t rows_done = 0;
-    uint32_t changed = 0;  // the sum of the kernel's counts
-};
-
 // Runs the job over rows y .. y + depth - 1 (the area is first kept inside the
-// half of the store that holds the source). With a window reaching above the
+// half of the store that holds the source). The result's count is the sum
+// of the kernel's counts. With a window reaching above the
 // current row, each result row is written `above` rows higher and all of them
 // are moved down at the end, after an Esc as well, the rows borrowed above
 // the area being saved in scratch_buffer and put back.
-BandResult run_band_frame(const BandJob& job);
-
-// The rows an operation may read as its source: the whole store, or the
-// source half in preview mode.
-uint16_t source_rows_limit();
+OperationResult run_band_frame(const BandJob& job);

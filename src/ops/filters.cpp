@@ -1,7 +1,6 @@
-// Edit > Filter: the neighbourhood filters and their menus. Every filter runs
-// its rows through the band frame (ops/band_frame.h); this file holds the
-// row kernels, which work on whole rows with plain loops the compiler can
-// turn into vector code, and the menus that set their parameters.
+// The neighbourhood filters. Every filter runs its rows through the band
+// frame (ops/band_frame.h); this file holds the row kernels, which work on
+// whole rows with plain loops the compiler can turn into vector code.
 #include "ops/filters.h"
 
 #include <algorithm>
@@ -10,23 +9,10 @@
 
 #include "core/state.h"
 #include "curves/curves.h"
-#include "curves/editor.h"
-#include "display/selection.h"
-#include "ops/area.h"
 #include "ops/band_frame.h"
-#include "ops/spots.h"
+#include "ops/row_forms.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/dialogs.h"
-#include "ui/menus.h"
-#include "ui/messages.h"
-#include "ui/screen.h"
-
-uint8_t sharpen_strength = 10;
-uint8_t blur_strength = 10;
-uint8_t user_filter_strength = 10;
-int16_t gradient_variant = 0;
-uint8_t gradient_threshold = 32;
 
 const int16_t sharpen_kernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
 const int16_t blur_kernel[9] = {1, 1, 1, 1, -8, 1, 1, 1, 1};
@@ -59,8 +45,9 @@ uint32_t average_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, ui
 }
 
 uint32_t black_white_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x,
-                            uint16_t width, const void*) {
-    black_white_row(rows, out, x, width, avg_curve, thr_curve);
+                            uint16_t width, const void* context) {
+    const auto* c = static_cast<const BlackWhiteSettings*>(context);
+    black_white_row(rows, out, x, width, c->avg, c->thr);
     return 0;
 }
 
@@ -71,19 +58,14 @@ uint32_t weighted_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, u
     return 0;
 }
 
-struct GradientContext {
-    int variant;
-    uint8_t threshold;
-};
-
 uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                          const void* context) {
-    const auto* c = static_cast<const GradientContext*>(context);
+    const auto* c = static_cast<const GradientSettings*>(context);
     gradient_row(rows, out, x, width, c->variant, c->threshold);
     return 0;
 }
 
-uint16_t run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
+OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
                     uint16_t width, uint16_t y, uint16_t depth, BandRowKernel kernel,
                     const void* context) {
     BandJob job;
@@ -97,15 +79,7 @@ uint16_t run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, u
     job.depth = depth;
     job.kernel = kernel;
     job.context = context;
-    return run_band_frame(job).rows_done;
-}
-
-// The kernel panel, then the strength slider (Esc keeps the old strength).
-void ask_strength(const int16_t* kernel, uint8_t& strength) {
-    save_panel_area();
-    show_matrix(kernel, 3, "%3d");
-    strength = uint8_t(ask_value(strength, 0, MAX_STRENGTH));
-    restore_panel_area();
+    return run_band_frame(job);
 }
 
 }  // namespace
@@ -129,8 +103,10 @@ uint8_t black_white_decision(uint16_t sum, uint8_t centre) {
     return decide(avg_curve, thr_curve, sum, centre);
 }
 
-QUILLORA_VECTOR_CLONES
-void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+namespace {
+
+ROW_KERNEL_BODY
+void average_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
     const uint8_t* c = rows[2];
@@ -142,9 +118,17 @@ void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t 
     }
 }
 
-QUILLORA_VECTOR_CLONES
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                     const uint8_t* avg, const uint8_t* thr) {
+}  // namespace
+
+void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+    run_row_form<average_body>(rows, out, x, width);
+}
+
+namespace {
+
+ROW_KERNEL_BODY
+void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                      const uint8_t* avg, const uint8_t* thr) {
     // Column sums of the five rows, then the sum of five neighbouring
     // columns: the same 25 pixels as summing each window afresh.
     uint16_t column[COLUMN_SUMS];
@@ -162,6 +146,13 @@ void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint1
     }
     const uint8_t* centre = rows[2] + x;
     for (int i = 0; i < width; ++i) out[x + i] = avg[index[i]] < thr[centre[i]] ? 255 : 0;
+}
+
+}  // namespace
+
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                     const uint8_t* avg, const uint8_t* thr) {
+    run_row_form<black_white_body>(rows, out, x, width, avg, thr);
 }
 
 namespace {
@@ -190,7 +181,7 @@ int kernel_weight(const int16_t* kernel) {
 
 // Kernels whose sum stays inside 16 bits (Sharpen, Blur and most user
 // filters): the sum, the quotient and the pixel in 16-bit lanes.
-QUILLORA_VECTOR_CLONES
+ROW_KERNEL_BODY
 void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
                      int end, const int16_t* k, Reciprocal r) {
     const int16_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
@@ -211,7 +202,7 @@ void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
 
 // Any kernel: the sum in 32 bits (nine coefficients of up to 99 times 255
 // would wrap in 16 and turn a dark pixel white).
-QUILLORA_VECTOR_CLONES
+ROW_KERNEL_BODY
 void weighted_row_32(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
                      int end, const int16_t* kernel, float divisor) {
     const int32_t k0 = kernel[0], k1 = kernel[1], k2 = kernel[2], k3 = kernel[3], k4 = kernel[4],
@@ -234,14 +225,18 @@ void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
                   const int16_t* kernel, uint8_t strength) {
     const int divisor = DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH);
     if (kernel_weight(kernel) * 255 <= 32767)
-        weighted_row_16(rows[0], rows[1], rows[2], out, x, x + width, kernel, reciprocal(divisor));
+        run_row_form<weighted_row_16>(rows[0], rows[1], rows[2], out, int(x), x + width, kernel,
+                                      reciprocal(divisor));
     else
-        weighted_row_32(rows[0], rows[1], rows[2], out, x, x + width, kernel, float(divisor));
+        run_row_form<weighted_row_32>(rows[0], rows[1], rows[2], out, int(x), x + width, kernel,
+                                      float(divisor));
 }
 
-QUILLORA_VECTOR_CLONES
-void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                  int variant, uint8_t threshold) {
+namespace {
+
+ROW_KERNEL_BODY
+void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                   int variant, uint8_t threshold) {
     const uint8_t* top = rows[0] + x;
     const uint8_t* bottom = rows[1] + x;
     uint8_t* o = out + x;
@@ -250,19 +245,19 @@ void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
                        std::abs(int16_t(top[i]) - int16_t(bottom[i + 1])));
     };
     switch (variant) {
-        case 1:
+        case GRADIENT_PLAIN:
             for (int i = 0; i < width; ++i) {
                 const int16_t v = g(i);
                 o[i] = uint8_t(v > 255 ? 255 : v);
             }
             break;
-        case 2:
+        case GRADIENT_CELL:
             for (int i = 0; i < width; ++i) {
                 const int16_t v = int16_t(top[i] + g(i) / 3);
                 o[i] = uint8_t(v > 255 ? 255 : v);
             }
             break;
-        case 3:
+        case GRADIENT_BW_THRESHOLD:
             for (int i = 0; i < width; ++i) o[i] = g(i) < threshold ? 0 : 255;
             break;
         default:
@@ -271,125 +266,67 @@ void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
     }
 }
 
+}  // namespace
+
+void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                  int variant, uint8_t threshold) {
+    run_row_form<gradient_body>(rows, out, x, width, variant, threshold);
+}
+
 void fill_top_margin(uint8_t* buffer) {
     const uint32_t length = 2u * store_layout.row_stride;
     std::memset(buffer, 255, length);
     store_write_row(buffer, length, 0, 0);
 }
 
-uint16_t window_filter(uint8_t* band, uint8_t* row, int mode, uint16_t x, uint16_t width,
-                       uint16_t y, uint16_t depth) {
+OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const BlackWhiteSettings& bw,
+                              uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
     fill_top_margin(band);
     if (mode == WINDOW_MODE_BLACK_WHITE)
         return run_filter(band, row, store_layout.margin_rows, store_layout.margin_rows, x, width,
-                          y, depth, black_white_kernel, nullptr);
+                          y, depth, black_white_kernel, &bw);
     return run_filter(band, row, 1, 1, x, width, y, depth, average_kernel, nullptr);
 }
 
-uint16_t weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
-                         uint16_t width, uint16_t y, uint16_t depth, uint8_t strength) {
+OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
+                                uint16_t width, uint16_t y, uint16_t depth, uint8_t strength) {
     fill_top_margin(band);
     const WeightedContext context{kernel, strength};
     return run_filter(band, row, 1, 1, x, width, y, depth, weighted_kernel, &context);
 }
 
 // Row r's result needs rows r and r + 1 only, so it goes straight to row r.
-uint16_t gradient_filter(uint8_t* band, uint8_t* row, int variant, uint16_t x, uint16_t width,
-                         uint16_t y, uint16_t depth) {
-    const GradientContext context{variant, gradient_threshold};
-    return run_filter(band, row, 0, 1, x, width, y, depth, gradient_kernel, &context);
+OperationResult gradient_filter(uint8_t* band, uint8_t* row, const GradientSettings& settings,
+                                uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+    return run_filter(band, row, 0, 1, x, width, y, depth, gradient_kernel, &settings);
 }
 
-void black_white_area() {
-    const WorkArea& a = work_area;
-    window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_BLACK_WHITE, a.area_x,
-                  a.area_width, a.area_y, a.area_depth);
+OperationResult black_white_area(const StoreRect& a, const BlackWhiteSettings& settings) {
+    return window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_BLACK_WHITE,
+                         settings, a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
 }
 
-void average_area() {
-    const WorkArea& a = work_area;
-    window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_AVERAGE, a.area_x,
-                  a.area_width, a.area_y, a.area_depth);
+OperationResult average_area(const StoreRect& a, const NoSettings&) {
+    return window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_AVERAGE, {},
+                         a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
 }
 
-void sharpen_area() {
-    const WorkArea& a = work_area;
-    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, sharpen_kernel, a.area_x,
-                    a.area_width, a.area_y, a.area_depth, sharpen_strength);
+OperationResult sharpen_area(const StoreRect& a, const StrengthSettings& settings) {
+    return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, sharpen_kernel, a.x,
+                           a.width, uint16_t(a.y), uint16_t(a.depth), settings.strength);
 }
 
-void blur_area() {
-    const WorkArea& a = work_area;
-    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, blur_kernel, a.area_x,
-                    a.area_width, a.area_y, a.area_depth, blur_strength);
+OperationResult blur_area(const StoreRect& a, const StrengthSettings& settings) {
+    return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, blur_kernel, a.x, a.width,
+                           uint16_t(a.y), uint16_t(a.depth), settings.strength);
 }
 
-void user_filter_area() {
-    const WorkArea& a = work_area;
-    weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, user_filter.values, a.area_x,
-                    a.area_width, a.area_y, a.area_depth, user_filter_strength);
+OperationResult user_filter_area(const StoreRect& a, const UserFilterSettings& settings) {
+    return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, settings.kernel, a.x,
+                           a.width, uint16_t(a.y), uint16_t(a.depth), settings.strength);
 }
 
-void gradient_area() {
-    const WorkArea& a = work_area;
-    gradient_filter(buffers.band_buffer_a, buffers.row_buffer_a, gradient_variant, a.area_x,
-                    a.area_width, a.area_y, a.area_depth);
-}
-
-void black_white_menu() {
-    for (int item; (item = menu_choice(ML_BLACK_WHITE)) != MENU_BACK;) {
-        clear_message_area();
-        if (item == 1) {
-            run_area_operation(OP_BLACK_WHITE);
-            return;
-        }
-        if (item == 2) edit_curve(2);
-        if (item == 3) edit_curve(3);
-    }
-}
-
-int gradient_menu() {
-    switch (menu_choice(ML_GRADIENT)) {
-        case 1: gradient_variant = 1; return 1;
-        case 2: gradient_variant = 2; return 1;
-        case 3:
-            gradient_variant = 3;
-            gradient_threshold = uint8_t(ask_value(gradient_threshold, 0, 255));
-            return 1;
-        default: return 0;
-    }
-}
-
-void filter_menu() {
-    for (;;) {
-        clear_menu_line();
-        show_status(STATUS_BLANK);
-        show_menu_line(menu_line_block[ML_FILTER]);
-        clear_message_area();
-        const int item = select_menu(menu_descriptor(ML_FILTER));
-        clear_message_area();
-        switch (item) {
-            case 1:
-                ask_strength(sharpen_kernel, sharpen_strength);
-                run_area_operation(OP_SHARPEN);
-                break;
-            case 2:
-                ask_strength(blur_kernel, blur_strength);
-                run_area_operation(OP_BLUR);
-                break;
-            case 3: black_white_menu(); break;
-            case 4: spot_remove_command(); break;
-            case 5: spot_fill_command(); break;
-            case 6: run_area_operation(OP_AVERAGE); break;
-            case 7:
-                if (gradient_menu()) run_area_operation(OP_GRADIENT);
-                break;
-            case 8:
-                ask_strength(user_filter.values, user_filter_strength);
-                run_area_operation(OP_USER_FILTER);
-                break;
-            case MENU_BACK: return;
-            default: break;
-        }
-    }
+OperationResult gradient_area(const StoreRect& a, const GradientSettings& settings) {
+    return gradient_filter(buffers.band_buffer_a, buffers.row_buffer_a, settings, a.x, a.width,
+                           uint16_t(a.y), uint16_t(a.depth));
 }

@@ -1,16 +1,40 @@
-// Edit > Filter: the neighbourhood filters (Sharpen, Blur, User_Filter,
-// Average, Black_White, Edge) and their menus; SpotRemove and SpotFill are in
+// The neighbourhood filters: Sharpen, Blur, User_Filter, Average,
+// Black_White and Edge (the gradients). SpotRemove and SpotFill are in
 // ops/spots.h.
 #pragma once
 
 #include <cstdint>
 
-// Settings chosen with the sliders and the Edge menu; they last for the run.
-extern uint8_t sharpen_strength;
-extern uint8_t blur_strength;
-extern uint8_t user_filter_strength;
-extern int16_t gradient_variant;  // 1 Gradient, 2 Gradient+Cell, 3 Gradient+BW_Threshold
-extern uint8_t gradient_threshold;
+#include "core/operation.h"
+#include "curves/curves.h"
+
+// Sharpen and Blur: the strength 0..20 of the slider.
+struct StrengthSettings {
+    uint8_t strength = 10;
+};
+
+struct UserFilterSettings {
+    int16_t kernel[9] = {};  // row by row, as in the filter file
+    uint8_t strength = 10;
+};
+
+// The two curves Black_White compares through (256 entries each).
+struct BlackWhiteSettings {
+    const uint8_t* avg = avg_curve;
+    const uint8_t* thr = thr_curve;
+};
+
+enum GradientVariant : int {
+    GRADIENT_NONE = 0,  // no variant chosen: pixels stay
+    GRADIENT_PLAIN = 1,
+    GRADIENT_CELL = 2,
+    GRADIENT_BW_THRESHOLD = 3,
+};
+
+struct GradientSettings {
+    int variant = GRADIENT_PLAIN;  // a GradientVariant
+    uint8_t threshold = 32;        // Gradient+BW_Threshold's
+};
 
 // Nine coefficients row by row: the row above, the pixel's row, the row below.
 extern const int16_t sharpen_kernel[9];
@@ -22,23 +46,21 @@ constexpr uint16_t WINDOW_SUM_MAX = 6375;
 constexpr int WINDOW_MODE_BLACK_WHITE = 1;
 constexpr int WINDOW_MODE_AVERAGE = 2;
 
-void filter_menu();
-void black_white_menu();
-// 1 when a variant was chosen (it is in gradient_variant), 0 on Esc.
-int gradient_menu();
-
-// The filters, over the area x, width, y, depth of the store; each returns
-// the number of rows done (fewer after Esc).
-uint16_t window_filter(uint8_t* band, uint8_t* row, int mode, uint16_t x, uint16_t width,
-                       uint16_t y, uint16_t depth);
-uint16_t weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
-                         uint16_t width, uint16_t y, uint16_t depth, uint8_t strength);
-uint16_t gradient_filter(uint8_t* band, uint8_t* row, int variant, uint16_t x, uint16_t width,
-                         uint16_t y, uint16_t depth);
+// The filters, over the area x, width, y, depth of the store, through the
+// band and row buffers given.
+OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const BlackWhiteSettings& bw,
+                              uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
+OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
+                                uint16_t width, uint16_t y, uint16_t depth, uint8_t strength);
+OperationResult gradient_filter(uint8_t* band, uint8_t* row, const GradientSettings& settings,
+                                uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
 // Store rows 0 and 1, the two rows above the image, become 255 (black); the
 // buffer's first two rows are used to write them.
 void fill_top_margin(uint8_t* buffer);
 
+// Per-pixel reference models of the row kernels below, kept for the tests
+// that check every form of the kernels against them; the filters never call
+// them.
 // The sum of the n x n pixels whose top row starts at p - n / 2, rows
 // `stride` bytes apart.
 uint16_t window_sum(const uint8_t* p, int n, uint16_t stride);
@@ -48,14 +70,13 @@ int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint16
 // 255 (black) when the curved 5 x 5 mean is below the curved centre, else 0.
 uint8_t black_white_decision(uint16_t sum, uint8_t centre);
 
-// The area operations of the frame (ops/area.cpp), over work_area with the
-// current settings.
-void black_white_area();
-void average_area();
-void sharpen_area();
-void blur_area();
-void user_filter_area();
-void gradient_area();
+// Each filter over an area, through the work buffers.
+OperationResult black_white_area(const StoreRect& area, const BlackWhiteSettings& settings);
+OperationResult average_area(const StoreRect& area, const NoSettings& settings);
+OperationResult sharpen_area(const StoreRect& area, const StrengthSettings& settings);
+OperationResult blur_area(const StoreRect& area, const StrengthSettings& settings);
+OperationResult user_filter_area(const StoreRect& area, const UserFilterSettings& settings);
+OperationResult gradient_area(const StoreRect& area, const GradientSettings& settings);
 
 // One result row of each filter. rows[i] are the window's source rows from
 // the top, readable two columns past both ends of the area; out receives

@@ -1,21 +1,15 @@
-// Edit > Position: Rotate, Mirror and the four copies, all moving whole rows
-// between the store and the row buffers, in place or into the result half.
+// Rotate, Mirror and the four copies, all moving whole rows between the
+// store and the row buffers, in place or into the result half.
 #include "ops/geometry.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "core/state.h"
-#include "display/render.h"
-#include "display/selection.h"
-#include "ops/area.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/dialogs.h"
 #include "ui/input.h"
-#include "ui/menus.h"
 #include "ui/messages.h"
-#include "ui/screen.h"
 
 OperationRows operation_rows() {
     OperationRows rows;
@@ -97,15 +91,34 @@ void rotate_row_pair(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width) {
     std::swap_ranges(a + x, a + x + width, b + x);
 }
 
-void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y, uint32_t depth) {
+namespace {
+
+// Rows y .. y + rows - 1 of columns x .. x + width - 1, where the operation
+// writes them.
+StoreRect rows_written(const OperationRows& rows, uint16_t x, uint16_t width, uint32_t y,
+                       uint32_t count) {
+    if (width == 0 || count == 0) return {};
+    return {x, width, y + rows.result_offset, count};
+}
+
+}  // namespace
+
+OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth) {
+    OperationResult result;
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint32_t pairs = d / 2;
     EscCheck esc = esc_check(rows);
     flush_keys();
+    // Rows go in pairs from both ends: what is written spans the area.
+    result.written = rows_written(rows, x, w, y, d);
     for (uint32_t i = 0; i < pairs; ++i) {
-        if (esc.pressed()) return;
+        if (esc.pressed()) {
+            result.stopped = true;
+            return result;
+        }
         show_row_progress(i, pairs);
         const uint32_t top = y + i, bottom = y + d - 1 - i;
         read_source_rows(rows, a, top, 1);
@@ -113,108 +126,107 @@ void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
         rotate_row_pair(a, b, x, w);
         write_result_row(rows, a, top);
         write_result_row(rows, b, bottom);
+        result.rows_done += 2;
     }
     // The middle row of an odd depth turns onto itself.
     if (d % 2) {
-        if (esc.pressed()) return;
+        if (esc.pressed()) {
+            result.stopped = true;
+            return result;
+        }
         const uint32_t middle = y + pairs;
         read_source_rows(rows, a, middle, 1);
         reverse_span(a, x, w);
         write_result_row(rows, a, middle);
+        ++result.rows_done;
     }
+    return result;
 }
 
-void mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y, uint32_t depth) {
+OperationResult mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth) {
+    OperationResult result;
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = 0; i < d; ++i) {
-        if (esc.pressed()) return;
+        if (esc.pressed()) {
+            result.stopped = true;
+            break;
+        }
         show_row_progress(i, d);
         read_source_rows(rows, row, y + i, 1);
         reverse_span(row, x, w);
         write_result_row(rows, row, y + i);
+        ++result.rows_done;
     }
+    result.written = rows_written(rows, x, w, y, result.rows_done);
+    return result;
 }
 
-void rotate_work_area() {
-    const WorkArea& a = work_area;
-    rotate_area(buffers.row_buffer_b, buffers.row_buffer_a, a.area_x, a.area_width, a.area_y,
-                a.area_depth);
+OperationResult rotate_area(const StoreRect& a, const NoSettings&) {
+    return rotate_area(buffers.row_buffer_b, buffers.row_buffer_a, a.x, a.width, a.y, a.depth);
 }
 
-void mirror_work_area() {
-    const WorkArea& a = work_area;
-    mirror_area(buffers.row_buffer_a, a.area_x, a.area_width, a.area_y, a.area_depth);
+OperationResult mirror_area(const StoreRect& a, const NoSettings&) {
+    return mirror_area(buffers.row_buffer_a, a.x, a.width, a.y, a.depth);
 }
 
-void copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-               uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode) {
+namespace {
+
+struct CopyShape {
+    uint16_t width;
+    uint32_t depth;
+};
+
+// Both the area and its destination are cut to the source.
+CopyShape copy_shape(const OperationRows& rows, uint16_t x, uint16_t width, uint32_t y,
+                     uint32_t depth, uint16_t dest_x, uint32_t dest_y) {
+    return {std::min(columns_inside(rows, x, width), columns_inside(rows, dest_x, width)),
+            std::min(rows_inside(rows, y, depth), rows_inside(rows, dest_y, depth))};
+}
+
+}  // namespace
+
+OperationResult copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+                          uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode) {
+    OperationResult result;
     const OperationRows rows = operation_rows();
-    const uint16_t w = std::min(columns_inside(rows, x, width), columns_inside(rows, dest_x, width));
-    const uint32_t d = std::min(rows_inside(rows, y, depth), rows_inside(rows, dest_y, depth));
+    const CopyShape shape = copy_shape(rows, x, width, y, depth, dest_x, dest_y);
+    const uint16_t w = shape.width;
+    const uint32_t d = shape.depth;
     flush_keys();
     // Upwards in ascending order, otherwise descending: in place, a source
     // row is always read before a destination row lying on it is written.
     const bool ascending = dest_y < y;
     EscCheck esc = esc_check(rows);
     for (uint32_t k = 0; k < d; ++k) {
-        if (esc.pressed()) return;
+        if (esc.pressed()) {
+            result.stopped = true;
+            break;
+        }
         const uint32_t i = ascending ? k : d - 1 - k;
         read_source_rows(rows, src, y + i, 1);
         read_source_rows(rows, dst, dest_y + i, 1);
         combine_bytes(src, dst, x, dest_x, w, mode);
         write_result_row(rows, dst, dest_y + i);
+        ++result.rows_done;
     }
+    const uint32_t done = result.rows_done;
+    result.written = rows_written(rows, dest_x, w, ascending ? dest_y : dest_y + d - done, done);
+    return result;
 }
 
-void copy_command(int mode) {
-    select_area_by_mouse();
-    if (area_cancelled != 0) return;
-    if (drag_moved_area() == -1) return;
-    auto erase_moved = [] {
-        restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-    };
-    if (!confirm()) {
-        erase_moved();
-        return;
-    }
-    clear_message_area();
-    erase_moved();
-    const uint16_t dest_x = uint16_t(drag_anchor_x - view.view_left + store_layout.scroll_x);
-    const uint32_t dest_y = uint32_t(drag_anchor_y - view.view_top) + store_layout.scroll_y;
-    show_status(STATUS_WORKING);
-    prepare_result_half();
-    const WorkArea& a = work_area;
-    copy_area(buffers.row_buffer_a, buffers.row_buffer_b, a.area_x, a.area_width, a.area_y,
-              a.area_depth, dest_x, dest_y, mode);
-    if (store_layout.preview_mode) {
-        show_result_pane();
-    } else {
-        const uint16_t pane = uint16_t(view.pane_width);
-        draw_rows(uint16_t(dest_y - store_layout.scroll_y), a.area_depth, 1, pane, pane,
-                  store_layout.scroll_x, store_layout.scroll_y, uint16_t(view.result_pane_left));
-    }
+OperationResult copy_area(const StoreRect& a, const CopySettings& settings) {
+    return copy_area(buffers.row_buffer_a, buffers.row_buffer_b, a.x, a.width, a.y, a.depth,
+                     settings.dest_x, settings.dest_y, settings.mode);
 }
 
-void position_menu() {
-    for (;;) {
-        clear_menu_line();
-        show_menu_line(menu_line_block[ML_POSITION]);
-        show_status(STATUS_BLANK);
-        clear_message_area();
-        switch (select_menu(menu_descriptor(ML_POSITION))) {
-            case 1: run_area_operation(OP_ROTATE); break;
-            case 2: run_area_operation(OP_MIRROR); break;
-            // The item order is not the mode order: XORCopy is mode 3, ANDCopy 2.
-            case 3: copy_command(COMBINE_COPY); break;
-            case 4: copy_command(COMBINE_XOR); break;
-            case 5: copy_command(COMBINE_AND); break;
-            case 6: copy_command(COMBINE_OR); break;
-            case MENU_BACK: return;
-            default: break;
-        }
-    }
+StoreRect copy_will_write(const StoreRect& a, const CopySettings& settings) {
+    const OperationRows rows = operation_rows();
+    const CopyShape shape =
+        copy_shape(rows, a.x, a.width, a.y, a.depth, settings.dest_x, settings.dest_y);
+    return rows_written(rows, settings.dest_x, shape.width, settings.dest_y, shape.depth);
 }

@@ -1,30 +1,43 @@
-// Edit > Position: turn an area by 180 degrees, mirror it, copy it to a
-// dragged place (plain, AND, XOR, OR). Also the row access that every
-// operation moving whole rows shares (Position and Size).
+// Turning an area by 180 degrees, mirroring it, copying it to another place
+// (plain, AND, XOR, OR). Also the row access that every operation moving
+// whole rows shares (these and the size changes).
 #pragma once
 
 #include <cstdint>
 
-void position_menu();
+#include "core/operation.h"
+#include "store/row_store.h"
 
 // Turns the area (columns x .. x + width - 1, store rows y .. y + depth - 1)
 // by 180 degrees, two rows at a time through the buffers a and b. Exactly
 // the area changes; for an odd depth the middle row stays in place, only
 // reversed.
-void rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y, uint32_t depth);
+OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth);
 // Reverses each row of the area left to right, one row at a time through
 // the buffer; for an odd width the middle column stays in place.
-void mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y, uint32_t depth);
-// Rotate and Mirror over work_area: codes 17 and 18 of the operation frame.
-void rotate_work_area();
-void mirror_work_area();
-// The whole Copy command for a CombineMode: select, move, confirm, copy, redraw.
-void copy_command(int mode);
+OperationResult mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth);
 // Copies the area so that its top left corner lands on (dest_x, dest_y),
 // combining each byte with the destination's under the mode. Rows go in the
 // order that keeps an overlapping copy correct in place.
-void copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-               uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode);
+OperationResult copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+                          uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode);
+
+// Rotate and Mirror over an area, through the row buffers.
+OperationResult rotate_area(const StoreRect& area, const NoSettings& settings);
+OperationResult mirror_area(const StoreRect& area, const NoSettings& settings);
+
+// Where a copy goes: the store column and row of its top left corner, and
+// how its bytes combine with those there.
+struct CopySettings {
+    uint16_t dest_x = 0;
+    uint32_t dest_y = 0;
+    int mode = COMBINE_COPY;  // a CombineMode
+};
+OperationResult copy_area(const StoreRect& area, const CopySettings& settings);
+// The rectangle a copy writes: its destination, cut as the copy cuts it.
+StoreRect copy_will_write(const StoreRect& area, const CopySettings& settings);
 
 // Row kernels, on a row buffer.
 void reverse_span(uint8_t* row, uint16_t x, uint16_t width);

@@ -1,5 +1,5 @@
-// Edit > Size: Resize_Area scales a dragged rectangle by nearest-neighbour
-// sampling; Reduce_All shrinks the whole image by interpolating between
+// Resize_Area scales a rectangle by nearest-neighbour sampling; Reduce_All
+// shrinks the whole image by interpolating between
 // neighbouring rows, then columns, through small built-in weight tables.
 #include "ops/resize.h"
 
@@ -9,16 +9,11 @@
 #include <cstring>
 
 #include "core/state.h"
-#include "display/render.h"
-#include "display/selection.h"
 #include "ops/geometry.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/dialogs.h"
 #include "ui/input.h"
-#include "ui/menus.h"
 #include "ui/messages.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -152,15 +147,19 @@ ColumnPlan column_plan;
 
 }  // namespace
 
-uint16_t reduce_width_factor = 8;
-uint16_t reduce_depth_factor = 8;
 const uint8_t* current_reduce_pattern = PATTERN_16;
 uint16_t current_reduce_period = 1;
 
+ReducePattern reduce_pattern(int factor) {
+    if (factor < FACTOR_MIN || factor > FACTOR_FULL) return {};
+    return {PATTERNS[factor - FACTOR_MIN].weights, PATTERNS[factor - FACTOR_MIN].period};
+}
+
 void select_reduce_pattern(int factor) {
-    if (factor < FACTOR_MIN || factor > FACTOR_FULL) return;
-    current_reduce_pattern = PATTERNS[factor - FACTOR_MIN].weights;
-    current_reduce_period = PATTERNS[factor - FACTOR_MIN].period;
+    const ReducePattern p = reduce_pattern(factor);
+    if (!p.weights) return;
+    current_reduce_pattern = p.weights;
+    current_reduce_period = p.period;
 }
 
 uint32_t reduced_size(uint32_t size, int factor) {
@@ -182,14 +181,15 @@ uint16_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pat
     return column_plan.count;
 }
 
-void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-                 uint32_t depth, uint16_t new_width, uint32_t new_depth) {
+OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth, uint16_t new_width, uint32_t new_depth) {
+    OperationResult result;
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint16_t out_w = columns_inside(rows, x, new_width);
     const uint32_t out_d = rows_inside(rows, y, new_depth);
-    if (w == 0 || d == 0 || out_w == 0 || out_d == 0) return;
+    if (w == 0 || d == 0 || out_w == 0 || out_d == 0) return result;
     // Source columns in whole pixels, planned once for every row.
     std::array<uint16_t, MAX_WIDTH> from{};
     for (uint32_t c = 0; c < out_w; ++c)
@@ -203,7 +203,11 @@ void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_
     uint32_t scaled_from = UINT32_MAX;
     EscCheck esc = esc_check(rows);
     for (uint32_t done = 0; done < out_d; ++done) {
-        if (esc.pressed()) return;
+        if (esc.pressed()) {
+            result.stopped = true;
+            break;
+        }
+        result.rows_done = done + 1;
         show_row_progress(done, out_d);
         const uint32_t t = descending ? out_d - 1 - done : done;
         const uint32_t source = y + std::min<uint32_t>(uint32_t(uint64_t(t) * depth / new_depth),
@@ -222,17 +226,36 @@ void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_
         std::memcpy(dst + x, scaled, out_w);
         write_result_row(rows, dst, y + t);
     }
+    // Enlarging goes up from the bottom, shrinking down from the top.
+    const uint32_t done = result.rows_done;
+    if (done)
+        result.written = {x, out_w, (descending ? y + out_d - done : y) + rows.result_offset, done};
+    return result;
 }
 
-uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
-                     uint32_t depth, bool& stopped) {
+OperationResult resize_area(const StoreRect& a, const ResizeSettings& settings) {
+    return resize_area(buffers.row_buffer_a, buffers.row_buffer_b, a.x, a.width, a.y, a.depth,
+                       settings.new_width, settings.new_depth);
+}
+
+StoreRect resize_will_write(const StoreRect& a, const ResizeSettings& settings) {
+    const OperationRows rows = operation_rows();
+    if (columns_inside(rows, a.x, a.width) == 0 || rows_inside(rows, a.y, a.depth) == 0) return {};
+    const uint16_t w = columns_inside(rows, a.x, settings.new_width);
+    const uint32_t d = rows_inside(rows, a.y, settings.new_depth);
+    if (w == 0 || d == 0) return {};
+    return {a.x, w, a.y + rows.result_offset, d};
+}
+
+uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, bool width_pass,
+                     uint16_t x, uint16_t width, uint32_t y, uint32_t depth, bool& stopped) {
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
-    const uint8_t* pattern = current_reduce_pattern;
-    const uint16_t period = current_reduce_period;
+    const uint8_t* pattern = reduce.weights;
+    const uint16_t period = reduce.period;
     // With a width pass to follow, this pass is the first half of the progress.
-    const uint32_t total = reduce_width_factor < FACTOR_FULL ? 2 * d : d;
+    const uint32_t total = width_pass ? 2 * d : d;
     uint16_t phase = 0;
     uint32_t out = y;
     stopped = false;
@@ -267,12 +290,12 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, ui
 }
 
 bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
-                    uint16_t x, uint16_t width, uint16_t new_width, uint32_t y, uint32_t end_row) {
+                    bool after_depth_pass, uint16_t x, uint16_t width, uint16_t new_width,
+                    uint32_t y, uint32_t end_row) {
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t count = end_row > y ? rows_inside(rows, y, end_row - y) : 0;
     // After a depth pass this is the second half of the progress.
-    const bool after_depth_pass = reduce_depth_factor < FACTOR_FULL;
     uint32_t done = after_depth_pass ? count : 0;
     const uint32_t total = after_depth_pass ? 2 * count : count;
     plan_columns(column_plan, pattern, period, x, w);
@@ -304,114 +327,58 @@ void clear_result_rows_from(uint32_t row) {
 
 }  // namespace
 
-void reduce_entire_image() {
-    set_area_entire_image();
-    const uint16_t x = work_area.area_x, width = work_area.area_width;
-    const uint32_t y = work_area.area_y, depth = work_area.area_depth;
-    uint32_t end_row = y + depth;
-    prepare_result_half();
+OperationResult reduce_all(const ReduceSettings& settings) {
+    OperationResult result;
     StoreLayout& s = store_layout;
+    const uint16_t x = 0, width = s.image_width;
+    const uint32_t y = s.top_row, depth = s.image_depth;
+    uint32_t end_row = y + depth;
+    result.written = reduce_all_will_write();
     bool stopped = false;
 
-    select_reduce_pattern(reduce_depth_factor);
-    if (reduce_depth_factor < FACTOR_FULL) {
+    const ReducePattern rows_pattern = reduce_pattern(settings.depth_factor);
+    const ReducePattern columns_pattern = reduce_pattern(settings.width_factor);
+    const bool depth_pass = rows_pattern.weights && settings.depth_factor < FACTOR_FULL;
+    const bool width_pass = columns_pattern.weights && settings.width_factor < FACTOR_FULL;
+    if (rows_pattern.weights) select_reduce_pattern(settings.depth_factor);
+    if (depth_pass) {
         s.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
-        uint32_t new_depth = reduced_size(depth, reduce_depth_factor);
-        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, x, width, y,
-                                          depth, stopped) - y;
+        uint32_t new_depth = reduced_size(depth, settings.depth_factor);
+        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
+                                          rows_pattern, width_pass, x, width, y, depth, stopped) -
+                              y;
         // Stopped early, the image is the rows made so far.
         if (stopped) new_depth = std::min(new_depth, made);
         if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
         end_row = y + new_depth;
+        result.rows_done = new_depth;
         // Below the new image nothing is left, the row made past it included.
         clear_result_rows_from(end_row);
     }
 
-    select_reduce_pattern(reduce_width_factor);
-    if (!stopped && reduce_width_factor < FACTOR_FULL) {
+    if (columns_pattern.weights) select_reduce_pattern(settings.width_factor);
+    if (!stopped && width_pass) {
         s.scroll_x = 0;
         show_status(STATUS_WORKING);
-        const uint16_t new_width = uint16_t(reduced_size(width, reduce_width_factor));
-        reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b, current_reduce_pattern,
-                       current_reduce_period, x, width, new_width, y, end_row);
+        const uint16_t new_width = uint16_t(reduced_size(width, settings.width_factor));
+        stopped = !reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b,
+                                  columns_pattern.weights, columns_pattern.period, depth_pass, x,
+                                  width, new_width, y, end_row);
         if (!s.preview_mode) s.image_width = new_width;
+        result.rows_done = end_row - y;
     }
 
     s.image_present = s.image_width != 0 && s.image_depth != 0;
     update_scroll_limits();
     if (s.scroll_y > s.scroll_limit_y) s.scroll_y = s.scroll_limit_y;
+    result.stopped = stopped;
+    return result;
 }
 
-namespace {
-
-void resize_command() {
-    select_area_by_mouse();
-    if (area_cancelled != 0) return;
-    const SelectionRect& s = selection;
-    if (drag_new_size(s.sel_left, s.sel_top, store_layout.select_right,
-                      store_layout.select_bottom) == -1) {
-        erase_selected_rect();
-        return;
-    }
-    if (!confirm()) {
-        erase_new_size_rect();
-        erase_selected_rect();
-        return;
-    }
-    prepare_result_half();
-    clear_message_area();
-    erase_new_size_rect();
-    erase_selected_rect();
-    show_status(STATUS_WORKING);
-    // The new size in whole pixels, from the dragged corner.
-    const uint16_t new_width = uint16_t(std::max(1, drag_corner_x - s.sel_left + 1));
-    const uint32_t new_depth = uint32_t(std::max(1, drag_corner_y - s.sel_top + 1));
-    const WorkArea& a = work_area;
-    resize_area(buffers.row_buffer_a, buffers.row_buffer_b, a.area_x, a.area_width, a.area_y,
-                a.area_depth, new_width, new_depth);
-    show_status(STATUS_BLANK);
-    hide_cursor();
-    show_result_pane();
-}
-
-// Both factors on the slider, shown in percent (8 as 50 %); Esc keeps a
-// factor. False when the user answers No.
-bool ask_reduce_factors() {
-    const uint8_t old_format = number_format;
-    number_format = 4;
-    set_number_format();
-    show_caption(ML_SELECT_WIDTH);
-    reduce_width_factor = uint16_t(ask_value(int16_t(reduce_width_factor), FACTOR_MIN, FACTOR_FULL));
-    show_caption(ML_SELECT_DEPTH);
-    reduce_depth_factor = uint16_t(ask_value(int16_t(reduce_depth_factor), FACTOR_MIN, FACTOR_FULL));
-    number_format = old_format;
-    set_number_format();
-    return confirm();
-}
-
-void reduce_all_command() {
-    if (!ask_reduce_factors()) return;
-    reduce_entire_image();
-    hide_cursor();
-    shell.layout_dirty = 1;
-    shell.image_dirty = 1;
-    redraw_view();
-}
-
-}  // namespace
-
-void size_menu() {
-    for (;;) {
-        clear_menu_line();
-        show_menu_line(menu_line_block[ML_SIZE]);
-        show_status(STATUS_BLANK);
-        clear_message_area();
-        switch (select_menu(menu_descriptor(ML_SIZE))) {
-            case 1: resize_command(); break;
-            case 2: reduce_all_command(); break;
-            case MENU_BACK: return;
-            default: break;
-        }
-    }
+StoreRect reduce_all_will_write() {
+    const StoreLayout& s = store_layout;
+    const uint32_t limit = source_rows_limit();
+    if (s.top_row >= limit || s.row_stride == 0) return {};
+    return {0, s.row_stride, uint32_t(s.top_row) + s.result_offset, limit - s.top_row};
 }

@@ -1,22 +1,26 @@
-// Edit > Size: scale a selected area to a dragged size (Resize_Area) and
-// shrink the whole image to 6/16 .. 15/16 of its width and depth
-// (Reduce_All).
+// The size changes: scale an area to a new size (Resize_Area) and shrink the
+// whole image to 6/16 .. 15/16 of its width and depth (Reduce_All).
 #pragma once
 
 #include <cstdint>
 
-void size_menu();
+#include "core/operation.h"
 
-// New width and depth of Reduce_All, in sixteenths of the old (6..16).
-extern uint16_t reduce_width_factor;
-extern uint16_t reduce_depth_factor;
-
-// The weights of the reduction in use: input pixel k uses weight
-// current_reduce_pattern[k mod current_reduce_period]; 0 makes no output,
-// w > 0 one output pixel w/256 of the way from input k to input k + 1.
+// The weights of a reduction: input pixel k uses weight
+// weights[k mod period]; 0 makes no output, w > 0 one output pixel w/256 of
+// the way from input k to input k + 1.
+struct ReducePattern {
+    const uint8_t* weights = nullptr;
+    uint16_t period = 0;
+};
+// The pattern for a factor of 6..16 (16: every pixel kept as it is); any
+// other factor has none (weights nullptr).
+ReducePattern reduce_pattern(int factor);
+// The pattern of the factor last chosen (start-up: 16), which the tests of
+// the row passes use.
 extern const uint8_t* current_reduce_pattern;
 extern uint16_t current_reduce_period;
-// The pattern for a factor of 6..16; any other factor keeps the current one.
+// Makes the factor's pattern current; any other factor keeps the current one.
 void select_reduce_pattern(int factor);
 
 // Size after reducing size pixels to factor sixteenths: at least 1 for any
@@ -27,27 +31,48 @@ uint32_t reduced_size(uint32_t size, int factor);
 // at the area's top left corner, by nearest-neighbour sampling: output
 // column c comes from column x + c * width / new_width (rounded down), rows
 // alike. Outside the copy the image keeps its pixels.
-void resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-                 uint32_t depth, uint16_t new_width, uint32_t new_depth);
+OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
+                            uint32_t depth, uint16_t new_width, uint32_t new_depth);
 
-// The depth pass of Reduce_All over the current pattern: interpolates the
-// output rows into the area's first rows and clears the rows given up.
-// Returns the store row just after the last output row; stopped is set when
-// Esc ended the pass early (the rows given up are then not cleared).
-uint32_t reduce_rows(uint8_t* band, uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
-                     uint32_t depth, bool& stopped);
+// The new size of Resize_Area, in pixels.
+struct ResizeSettings {
+    uint16_t new_width = 1;
+    uint32_t new_depth = 1;
+};
+OperationResult resize_area(const StoreRect& area, const ResizeSettings& settings);
+// The rectangle the scaled copy covers: the area's corner and the new size,
+// cut to the source.
+StoreRect resize_will_write(const StoreRect& area, const ResizeSettings& settings);
+
+// The depth pass of Reduce_All over a pattern: interpolates the output rows
+// into the area's first rows and clears the rows given up. Returns the store
+// row just after the last output row; stopped is set when Esc ended the pass
+// early (the rows given up are then not cleared). With a width pass to
+// follow, this pass shows the first half of the progress.
+uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& pattern, bool width_pass,
+                     uint16_t x, uint16_t width, uint32_t y, uint32_t depth, bool& stopped);
 // The width pass over rows y .. end_row - 1: each row's output pixels go to
 // columns x .. x + new_width - 1, the rest of the area's columns become 0.
-// Returns false when Esc stopped it.
+// After a depth pass it shows the second half of the progress. Returns false
+// when Esc stopped it.
 bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
-                    uint16_t x, uint16_t width, uint16_t new_width, uint32_t y, uint32_t end_row);
+                    bool after_depth_pass, uint16_t x, uint16_t width, uint16_t new_width,
+                    uint32_t y, uint32_t end_row);
 
-// Reduce_All once its factors are chosen: both passes over the entire image
-// (in place, or into the result half in preview mode), then, in place, the
-// image's new size and the scroll limits. Rows below the new image are 0 in
-// the half written; an Esc in the depth pass leaves the image at the rows
-// made so far and runs no width pass.
-void reduce_entire_image();
+// New width and depth of Reduce_All, in sixteenths of the old (6..16).
+struct ReduceSettings {
+    uint16_t width_factor = 8;
+    uint16_t depth_factor = 8;
+};
+// Reduce_All: both passes over the entire image (in place, or into the
+// result half in preview mode), then, in place, the image's new size and the
+// scroll limits. Rows below the new image are 0 in the half written; an Esc
+// in the depth pass leaves the image at the rows made so far and runs no
+// width pass.
+OperationResult reduce_all(const ReduceSettings& settings);
+// What Reduce_All writes: every stored column of the image's rows and of all
+// rows below them in the half written.
+StoreRect reduce_all_will_write();
 
 // Row kernels, on row buffers.
 // out[c] = lower[c] * w / 256 + upper[c] * (256 - w) / 256 over columns

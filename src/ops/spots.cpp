@@ -4,18 +4,9 @@
 // at source pixels only.
 #include "ops/spots.h"
 
-#include <cstdio>
-
 #include "core/state.h"
-#include "curves/curves.h"
-#include "display/selection.h"
-#include "ops/area.h"
 #include "ops/band_frame.h"
-#include "ui/messages.h"
-#include "ui/dialogs.h"
-#include "ui/input.h"
-#include "ui/menus.h"
-#include "ui/screen.h"
+#include "ops/row_forms.h"
 
 // An entry of 1, which a black-and-white pixel never has, accepts any
 // neighbour in SpotRemove's test (each neighbour must differ from its entry).
@@ -23,13 +14,6 @@ const SpotPattern remove_pattern_1 = {{1, 255, 1, 255, 255, 255, 1, 255, 1}};
 const SpotPattern remove_pattern_2 = {{0, 0, 0, 0, 255, 0, 0, 0, 0}};
 const SpotPattern fill_pattern_1 = {{255, 255, 255, 255, 0, 255, 255, 255, 255}};
 const SpotPattern fill_pattern_2 = {{0, 0, 0, 0, 0, 0, 0, 0, 0}};
-
-const SpotPattern* remove_pattern = &remove_pattern_1;
-uint8_t remove_pattern_index = 1;
-const SpotPattern* fill_pattern = &fill_pattern_1;
-uint8_t fill_pattern_index = 1;
-uint32_t spots_removed = 0;
-uint32_t spots_filled = 0;
 
 namespace {
 
@@ -48,21 +32,7 @@ uint32_t spot_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint1
     return spot_row(rows, out, x, width, c->kind, *c->pattern);
 }
 
-void show_count(const char* format, uint32_t count) {
-    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, format, static_cast<unsigned long>(count));
-    show_message_buffer(MESSAGE_LINE_3, MESSAGE_COLUMN);
-    show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Press any key to continue");
-    wait_key_or_button();
-}
-
 }  // namespace
-
-void set_initial_spot_patterns() {
-    remove_pattern = &remove_pattern_1;
-    remove_pattern_index = 1;
-    fill_pattern = &fill_pattern_1;
-    fill_pattern_index = 1;
-}
 
 bool spot_remove_matches(const uint8_t* neighbourhood, const SpotPattern& pattern) {
     for (int j = 0; j < 9; ++j)
@@ -76,9 +46,11 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
     return true;
 }
 
-QUILLORA_VECTOR_CLONES
-uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
-                  const SpotPattern& pattern) {
+namespace {
+
+ROW_KERNEL_BODY
+uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                   const SpotPattern& pattern) {
     const int16_t* e = pattern.values;
     // A centre entry outside 0..255 matches no pixel; so, for SpotFill, does
     // any entry outside that range.
@@ -120,9 +92,16 @@ uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
     return count;
 }
 
-uint16_t spot_filter(uint8_t* band, uint8_t* row, int kind, uint16_t x, uint16_t width,
-                     uint16_t y, uint16_t depth) {
-    const SpotContext context{kind, kind == SPOT_FILL ? fill_pattern : remove_pattern};
+}  // namespace
+
+uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+                  const SpotPattern& pattern) {
+    return run_row_form<spot_body>(rows, out, x, width, kind, pattern);
+}
+
+OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPattern& pattern,
+                            uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+    const SpotContext context{kind, &pattern};
     BandJob job;
     job.band = band;
     job.row = row;
@@ -134,62 +113,15 @@ uint16_t spot_filter(uint8_t* band, uint8_t* row, int kind, uint16_t x, uint16_t
     job.depth = depth;
     job.kernel = spot_kernel;
     job.context = &context;
-    const BandResult done = run_band_frame(job);
-    if (kind == SPOT_FILL)
-        spots_filled += done.changed;
-    else if (kind == SPOT_REMOVE)
-        spots_removed += done.changed;
-    return done.rows_done;
+    return run_band_frame(job);
 }
 
-void spot_remove_area() {
-    const WorkArea& a = work_area;
-    spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_REMOVE, a.area_x, a.area_width,
-                a.area_y, a.area_depth);
+OperationResult spot_remove_area(const StoreRect& a, const SpotRemoveSettings& settings) {
+    return spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_REMOVE, settings.pattern,
+                       a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
 }
 
-void spot_fill_area() {
-    const WorkArea& a = work_area;
-    spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_FILL, a.area_x, a.area_width,
-                a.area_y, a.area_depth);
-}
-
-bool spot_pattern_menu(int kind) {
-    scroll_keys_enabled = 0;
-    save_panel_area();
-    show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "[For Black/White Images]");
-    bool chosen = false;
-    for (;;) {
-        const SpotPattern* current = kind == SPOT_FILL ? fill_pattern : remove_pattern;
-        show_matrix(current->values, 3, " %02X");
-        const int item = menu_choice(ML_SPOT);
-        if (item == 1) {
-            chosen = true;
-            break;
-        }
-        if (item != 2) break;
-        if (kind == SPOT_FILL) {
-            fill_pattern_index = fill_pattern_index == 1 ? 2 : 1;
-            fill_pattern = fill_pattern_index == 1 ? &fill_pattern_1 : &fill_pattern_2;
-        } else {
-            remove_pattern_index = remove_pattern_index == 1 ? 2 : 1;
-            remove_pattern = remove_pattern_index == 1 ? &remove_pattern_1 : &remove_pattern_2;
-        }
-    }
-    clear_message_area();
-    restore_panel_area();
-    scroll_keys_enabled = 1;
-    return chosen;
-}
-
-void spot_remove_command() {
-    if (!spot_pattern_menu(SPOT_REMOVE)) return;
-    spots_removed = 0;
-    if (run_area_operation(OP_SPOT_REMOVE) == 1) show_count("%lu Spot(s) Removed", spots_removed);
-}
-
-void spot_fill_command() {
-    if (!spot_pattern_menu(SPOT_FILL)) return;
-    spots_filled = 0;
-    if (run_area_operation(OP_SPOT_FILL) == 1) show_count("%lu Spot(s) Filled", spots_filled);
+OperationResult spot_fill_area(const StoreRect& a, const SpotFillSettings& settings) {
+    return spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_FILL, settings.pattern,
+                       a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
 }

@@ -9,12 +9,8 @@
 #include "pcx/pcx_codec.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
-#include "curves/curves.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/chooser.h"
-#include "ui/dialogs.h"
-#include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -323,36 +319,4 @@ bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
         shell.layout_dirty = 1;
     }
     return false;
-}
-
-void load_image_command() {
-    const int mode = menu_choice(ML_LOAD_IMAGE);
-    if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
-
-    const int chosen = choose_file("*.PCX");
-    clear_message_area();
-    if (chosen < 0) return show_status(STATUS_BLANK);
-
-    if (mode == LOAD_NEW && store_layout.image_present) {
-        show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Ok to Overwrite Current Image?");
-        if (!confirm()) {
-            clear_message_area();
-            return show_status(STATUS_BLANK);
-        }
-    }
-
-    std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
-    clear_message_area();
-    show_status(STATUS_LOADING);
-    const StoreLayout before = store_layout;
-    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-    const uint16_t result = load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
-    show_status(STATUS_BLANK);
-    if (result != 0) report_error(result);
-    show_status(STATUS_WORKING);
-
-    if (lay_out_after_read(result, before, mode))
-        std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
-    if (store_layout.preview_mode) prepare_result_half();
-    show_status(STATUS_BLANK);
 }

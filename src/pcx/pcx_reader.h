@@ -1,5 +1,4 @@
-// Reading 8-bit PCX images into the row store, palette reduced to gray, and
-// File > Load > Image.
+// Reading 8-bit PCX images into the row store, palette reduced to gray.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +14,6 @@ enum LoadMode : int { LOAD_NEW = 1, LOAD_APPEND = 2 };
 
 struct StoreLayout;
 
-void load_image_command();
 // After pcx_read returned result (store_layout was `before` when the read
 // began): lays out the store and the view for an image that was taken (0,
 // or 11 with the rows that fit) and returns true; after a read that failed

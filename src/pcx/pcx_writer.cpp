@@ -1,6 +1,5 @@
 // Writing the image or an area of it as a PCX file (version 5, 8 bits, one
-// plane, run-length encoded, gray-ramp palette), and the File > Load and
-// File > Save menus.
+// plane, run-length encoded, gray-ramp palette).
 #include "pcx/pcx_writer.h"
 
 #include <cstdio>
@@ -8,15 +7,11 @@
 #include <string>
 
 #include "core/state.h"
-#include "curves/curves.h"
-#include "display/selection.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "platform/platform.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/chooser.h"
-#include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
 
@@ -123,38 +118,4 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     const bool saved = platform::commit_replacement(temp);
     show_status(STATUS_BLANK);
     return saved ? 0 : ERR_WRITING_FILE;
-}
-
-void save_image_command() {
-    choose_work_area();
-    if (area_cancelled) return;
-    const char* typed = ask_file_name(8, ".PCX");
-    if (prompt_result != 255) return;
-    char name[14];
-    std::snprintf(name, sizeof name, "%s", typed);
-    const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
-                                      work_area.area_y, work_area.area_depth);
-    if (result != 0) report_error(ERR_WRITING_FILE);
-}
-
-void load_menu() {
-    switch (menu_choice(ML_LOAD)) {
-        case 1: load_image_command(); break;
-        case 2: load_curve_command(); break;
-        case 3: load_user_filter_command(); break;
-        default: break;
-    }
-}
-
-void save_menu() {
-    switch (menu_choice(ML_SAVE)) {
-        case 1:
-            if (store_layout.image_present)
-                save_image_command();
-            else
-                report_error(ERR_NO_IMAGE);
-            break;
-        case 2: save_curve_command(); break;
-        default: break;
-    }
 }

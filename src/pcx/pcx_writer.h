@@ -1,13 +1,9 @@
-// Writing the image or an area as a PCX file with a gray palette, and the
-// File > Load and File > Save menus.
+// Writing the image or an area as a PCX file with a gray palette.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
 
-void load_menu();
-void save_menu();
-void save_image_command();
 // 0 on success, 17 when writing failed, 1 when the drive is full (reported
 // here as error 25). The file is written under a temporary name and renamed
 // over name only when complete, so a failed save leaves an existing file as

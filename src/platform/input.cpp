@@ -2,7 +2,9 @@
 // polls. Delivery is deterministic: events apply in script order, a key at a
 // key poll and a mouse event at a mouse read, one per poll; an event of the
 // other kind left waiting for 64 polls applies anyway; once the script is
-// used up, 1000 polls that bring nothing end a headless run (code 3).
+// used up, 1000 polls that bring nothing end a headless run (code 3). The
+// commands that depend on what the program shows turn into keys when they
+// come to the front (script.cpp).
 #include <algorithm>
 
 #include "platform/platform_state.h"
@@ -94,6 +96,25 @@ bool advance_script(Poll poll) {
             case EventKind::IDLE:
                 if (--e.a <= 0) pop_event();
                 return false;
+            case EventKind::WAIT:
+                // Polls that bring nothing until the program is back in a
+                // loop that waits for the user.
+                if (!detail::program_waits(e)) return false;
+                pop_event();
+                continue;
+            case EventKind::EXPECT:
+            case EventKind::EXPECT_NOT:
+                detail::expand_script_front();
+                continue;
+            case EventKind::MENU:
+            case EventKind::ANSWER:
+            case EventKind::CHOOSE:
+            case EventKind::VALUE:
+                // What to press depends on what waits: nothing is sent
+                // while the program works.
+                if (!detail::program_waits(e)) return false;
+                detail::expand_script_front();
+                continue;
             case EventKind::KEY:
                 if (poll == Poll::KEY) {
                     if (state.keys.size() >= size_t(detail::KEY_BUFFER_SIZE)) return false;
@@ -227,6 +248,26 @@ bool key_waiting() {
     return !state.keys.empty();
 }
 
+namespace detail {
+
+// A poll made while the printer port is waited for: window events come in,
+// and a key that is next in the script, but idles, screenshots and mouse
+// events wait for the program's own polls, so that a script runs the same
+// however long the wait lasts.
+void poll_keys_while_waiting() {
+    start_poll();
+    if (!state.script.empty() && state.script.front().kind == EventKind::KEY &&
+        state.gate == detail::PollGate::NONE &&
+        state.keys.size() < size_t(detail::KEY_BUFFER_SIZE)) {
+        detail::push_key(uint16_t(state.script.front().a));
+        pop_event();
+        state.gate = detail::PollGate::KEY;
+    }
+    detail::window_present_if_due(false);
+}
+
+}  // namespace detail
+
 uint16_t key_read() {
     if (state.keys.empty()) return 0;
     uint16_t code = state.keys.front();
@@ -253,5 +294,7 @@ bool add_script_text(const std::string& text, std::string& error) {
 }
 
 uint64_t poll_count() { return state.polls; }
+
+void set_ui_seam(const UiSeam& seam) { state.ui_seam = seam; }
 
 }  // namespace platform

@@ -19,12 +19,13 @@ namespace fs = std::filesystem;
 const char* USAGE =
     "usage: quillora [options] [FILE.PCX]\n"
     "       quillora --init [FOLDER]\n"
+    "       quillora --convert IN OUT\n"
     "  FILE.PCX              load this image (any path) after the title screen\n"
     "  --init [FOLDER]       copy the five default files and the sample images into\n"
     "                        FOLDER (default: the current folder), keeping files there\n"
     "  --headless            no window: an in-memory screen, input from --script only\n"
     "  --script FILE         take input events from FILE (see docs/scripting.md)\n"
-    "  --screenshot FILE.png write the screen to FILE.png when the run ends\n"
+    "  --screenshot FILE.png  write the screen to FILE.png when the run ends\n"
     "  --scale N             window scale factor 1..16 (default: the largest that fits)\n"
     "  --no-mouse            start without a mouse\n"
     "  --no-xms              start without extended memory\n"
@@ -33,6 +34,8 @@ const char* USAGE =
     "  --printer '|COMMAND'  pipe each print job to COMMAND (run by /bin/sh)\n"
     "  --print-preview JOB.PRN OUT.png\n"
     "                        write each page of a printer stream as a 1-bit PNG and end\n"
+    "  --convert IN OUT      write the image IN (PCX, PNG, PBM, PGM or PPM) as an 8-bit\n"
+    "                        gray OUT.pcx, OUT.png or OUT.pgm and end\n"
     "  --disk-full           testing aid: report no free space on the current drive\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
@@ -109,6 +112,12 @@ int parse_options(int argc, char** argv, Options& options) {
             if (!job || !*job || !out || !*out) return bad("two files needed after ", arg);
             options.print_preview_job = job;
             options.print_preview_out = out;
+        } else if (!std::strcmp(arg, "--convert")) {
+            const char* in = value();
+            const char* out = value();
+            if (!in || !*in || !out || !*out) return bad("two files needed after ", arg);
+            options.convert_in = in;
+            options.convert_out = out;
         } else if (!std::strcmp(arg, "--scale")) {
             if (!parse_number(value(), 1, 16, n)) return bad("bad value for ", arg);
             options.scale = int(n);

@@ -17,15 +17,21 @@
 
 namespace platform::detail {
 
-enum class EventKind { KEY, MOVE, PRESS, RELEASE, SHOT, IDLE };
+// The first six are fixed when the script is read; the others depend on
+// what the program shows and become keys (or a check) while it runs.
+enum class EventKind {
+    KEY, MOVE, PRESS, RELEASE, SHOT, IDLE,
+    WAIT, MENU, ANSWER, CHOOSE, VALUE, EXPECT, EXPECT_NOT
+};
 enum class PollGate { NONE, KEY, MOUSE };
 
 struct ScriptEvent {
     EventKind kind;
-    int a = 0;  // key code, x, button bit or idle count
-    int b = 0;  // y
-    std::string file;
+    int a = 0;  // key code, x, button bit, idle count; MENU: 1 for a path's first word
+    int b = 0;  // y; MENU: the Esc keys sent so far to back out to its first word
+    std::string file;  // SHOT: the file; MENU, ANSWER, CHOOSE, VALUE, EXPECT: the word or text
     int line = 0;  // where the script gave it, for messages
+    const char* command = "";  // the command that gave it, for messages
 };
 
 constexpr int KEY_BUFFER_SIZE = 16;
@@ -87,6 +93,7 @@ struct State {
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
     uint64_t polls = 0;
     bool close_requested = false;
+    UiSeam ui_seam;  // what the program shows (set by the user interface)
     int init_error = 1;
 
     // extended memory
@@ -107,6 +114,14 @@ extern State state;
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
                   int& error_line);
 uint16_t key_for_char(unsigned char c);
+// Whether the program waits for the user now. Without a seam to ask, the run
+// ends with code 4 naming the event's line.
+bool program_waits(const ScriptEvent& e);
+// Runs the script event at the front that depends on what the program shows:
+// replaces it by the keys it stands for, or removes a check that holds. Ends
+// the run with code 4, saying why on standard error, when the script does not
+// fit what is shown.
+void expand_script_front();
 
 // Reads a script file; false, with the reason in error, when it cannot.
 bool read_script_file(const std::string& path, std::string& text, std::string& error);
@@ -131,6 +146,8 @@ void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
 void window_key_idle();             // an empty key poll
+// input.cpp: a key poll made while the printer port is waited for
+void poll_keys_while_waiting();
 // Whether a streak of 256 empty key polls is a loop waiting for a key (and
 // may sleep): it came in under 2 ms and no image row moved meanwhile.
 bool key_streak_is_waiting(uint64_t elapsed_ms, uint64_t store_moves_during);

@@ -59,7 +59,7 @@ void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_ro
                          band_first_row + uint32_t(row_in_band), halftone_lut);
 }
 
-BandResult run_bands(int method, int output) {
+BandResult run_bands(int method, int output, uint32_t* rows_done) {
     const StoreLayout& s = store_layout;
     const uint16_t stride = s.row_stride;
     const size_t band_bytes = size_t(BAND_READ_ROWS) * stride;
@@ -72,6 +72,7 @@ BandResult run_bands(int method, int output) {
     // The curve may have changed since the last run.
     lut_screen = 0;
     build_burkes_lut(print_curve, burkes_lut);
+    if (rows_done) *rows_done = 0;
     for (uint32_t r = first; r < image_end; r += BAND_STEP) {
         if ((poll_key() & 0xFF) == 27) return BANDS_STOPPED;
         show_progress(uint16_t(r - first), s.image_depth, uint16_t(s.image_depth >> PROGRESS_SHIFT));
@@ -91,6 +92,7 @@ BandResult run_bands(int method, int output) {
         } else if (!print_band(b)) {
             return BANDS_PRINTER_FAULT;
         }
+        if (rows_done) *rows_done = std::min(r + BAND_STEP, image_end) - first;
     }
     return BANDS_DONE;
 }

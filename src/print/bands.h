@@ -27,8 +27,8 @@ enum BandResult : int {
 // Converts and outputs every band of the image. Rows below the image in the
 // last band are read where the store (in preview mode: the source half)
 // holds them and count as white where it does not; the store output writes
-// back only image rows.
-BandResult run_bands(int method, int output);
+// back only image rows. rows_done, when given, receives the image rows done.
+BandResult run_bands(int method, int output, uint32_t* rows_done = nullptr);
 
 // One band row of band_buffer_a into band_buffer_b (rows of row_stride).
 void burkes_row(uint8_t* band_a, uint8_t* band_b, int row_in_band);

@@ -1,25 +1,25 @@
-// Edit > Dither/Halftone: Burkes or a halftone screen over the whole image,
-// in place or into the result half in preview mode.
+// Dither/Halftone over the whole image through the band loop.
 #include "print/dither.h"
 
-#include "display/render.h"
-#include "display/selection.h"
-#include "print/bands.h"
-#include "store/layout.h"
-#include "ui/dialogs.h"
-#include "ui/menus.h"
-#include "ui/messages.h"
+#include <algorithm>
 
-void dither_command() {
-    const int item = menu_choice(ML_DITHER);
-    if (item < 1 || item > 4) return;
-    if (!confirm()) return;
-    show_status(STATUS_WORKING);
-    set_area_entire_image();
-    // The result half starts as a copy of the source, so an Esc part-way
-    // leaves source rows in the result pane, never an earlier result.
-    prepare_result_half();
-    run_bands(item + 1, BAND_TO_STORE);
-    redraw_work_area();
-    show_status(STATUS_BLANK);
+#include "store/layout.h"
+
+StoreRect dither_will_write() {
+    const StoreLayout& s = store_layout;
+    const uint32_t limit = source_rows_limit();
+    if (s.top_row >= limit || s.image_depth == 0) return {};
+    const uint32_t depth = std::min<uint32_t>(s.image_depth, limit - s.top_row);
+    return {0, s.row_stride, uint32_t(s.top_row) + s.result_offset, depth};
+}
+
+OperationResult dither_image(const DitherSettings& settings) {
+    OperationResult result;
+    if (settings.method < METHOD_BURKES || settings.method > METHOD_HALFTONE_3) return result;
+    result.stopped = run_bands(settings.method, BAND_TO_STORE, &result.rows_done) == BANDS_STOPPED;
+    if (result.rows_done) {
+        result.written = dither_will_write();
+        result.written.depth = std::min(result.written.depth, result.rows_done);
+    }
+    return result;
 }

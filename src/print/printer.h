@@ -1,5 +1,4 @@
-// The printer settings chosen in the Options menu, the Print command, and
-// the printer label on the menu line.
+// The printer settings chosen in the Options menu.
 #pragma once
 
 #include <cstdint>
@@ -14,17 +13,6 @@ struct PrinterSettings {
     const char* printer_name = "Epson      ";
 };
 extern PrinterSettings printer_settings;
-
-// File > Print.
-void print_command();
-// Options > Printer and Options > Printer_Res.
-void printer_type_command();
-void printer_res_command();
-
-// The current printer's label at (512, 0), right of the menu line.
-void show_printer_label();
-// Shows a menu line with the printer label and returns the item chosen.
-int printer_menu(int line);
 
 // The choices of the Printer menu (1 Epson, 2 HP LaserJet) and of the
 // current printer's Printer_Res menu (items from 1); any other item changes

@@ -1,4 +1,4 @@
-// File > Print and the printer streams on the port.
+// A print job and the printer streams on the port.
 #include "print/printing.h"
 
 #include <cstring>
@@ -7,10 +7,7 @@
 #include "print/bands.h"
 #include "print/printer.h"
 #include "print/streams.h"
-#include "ui/messages.h"
 #include "store/layout.h"
-#include "ui/dialogs.h"
-#include "ui/menus.h"
 
 namespace {
 
@@ -70,30 +67,14 @@ bool print_band(const uint8_t* band) {
     return send_printer_bytes(band_bytes, n);
 }
 
-void print_command() {
-    const int method = printer_menu(ML_PRINT);
-    if (method < METHOD_THRESHOLD || method > METHOD_HALFTONE_3) return;
-    port_failed = false;
-    if (printer_status_error()) {
-        platform::printer_end_job();
-        report_error(ERR_PRINTER_NOT_READY);
-        return;
-    }
-    if (method == METHOD_THRESHOLD)
-        printer_settings.print_threshold =
-            uint8_t(ask_value(printer_settings.print_threshold, 0, 255));
-    if (!confirm()) {
-        platform::printer_end_job();
-        return;
-    }
-    show_status(STATUS_PRINTING);
+void begin_print_job() { port_failed = false; }
+
+bool print_job(int method) {
     prepare_band_dots(method);
     bool ok = send_print_start();
     // Esc between bands still ends the job properly; a port fault ends it
     // at once, without the closing sequence the printer could not take.
     if (ok) ok = run_bands(method, BAND_TO_PRINTER) != BANDS_PRINTER_FAULT;
-    show_status(STATUS_BLANK);
     if (ok) ok = send_print_end();
-    ok = !(platform::printer_end_job() & STATUS_ERROR_BITS) && ok;
-    if (!ok) report_error(ERR_PRINTER_NOT_READY);
+    return !(platform::printer_end_job() & STATUS_ERROR_BITS) && ok;
 }

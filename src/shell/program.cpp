@@ -2,6 +2,7 @@
 // and the exit code.
 #include "platform/platform.h"
 #include "print/job_preview.h"
+#include "shell/convert.h"
 #include "shell/shell.h"
 #include "store/row_store.h"
 #include "ui/messages.h"
@@ -12,6 +13,7 @@ int run_program(int argc, char** argv) {
     if (code >= 0) return code;
     if (!options.print_preview_job.empty())
         return print_preview_command(options.print_preview_job, options.print_preview_out);
+    if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
     try {

@@ -5,6 +5,13 @@
 #include <new>
 
 #include "analysis/histogram.h"
+#include "commands/data.h"
+#include "commands/dither.h"
+#include "commands/file.h"
+#include "commands/filter.h"
+#include "commands/options.h"
+#include "commands/position.h"
+#include "commands/size.h"
 #include "curves/curves.h"
 #include "curves/editor.h"
 #include "display/palette.h"
@@ -12,15 +19,8 @@
 #include "display/render.h"
 #include "display/scroll.h"
 #include "display/zoom.h"
-#include "ops/filters.h"
-#include "ops/geometry.h"
-#include "ops/point_ops.h"
 #include "ops/resize.h"
-#include "ops/spots.h"
-#include "pcx/pcx_writer.h"
 #include "platform/platform.h"
-#include "print/dither.h"
-#include "print/printer.h"
 #include "shell/status_screen.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -29,6 +29,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 ShellState shell;
 WorkBuffers buffers;
@@ -103,7 +104,9 @@ void allocate_work_buffers() {
 void set_defaults() {
     for (int k = 0; k < 256; ++k)
         for (int c = 0; c < 3; ++c) buffers.pcx_gray_palette[3 * k + c] = uint8_t(k);
-    set_initial_spot_patterns();
+    // The first pattern of each spot pair is shown first.
+    filter_menu_state.remove_pattern_index = 1;
+    filter_menu_state.fill_pattern_index = 1;
     shell.printer_name = "Epson      ";
     set_number_format();
     view.view_left = 24;
@@ -140,6 +143,8 @@ void end_title_screen() {
 }
 
 void start_up() {
+    // Scripts ask what the program shows from its first wait on.
+    install_ui_seam();
     check_display_adapter();
     blank_palette();
     set_palette_entry(title_color, palette_colour(60, 60, 60));

@@ -96,3 +96,20 @@ void prepare_result_half() {
     clear_rows_from(uint16_t(half + image_end));
     copy_rows(buffers.row_buffer_a, 0, store_layout.result_offset, uint16_t(image_end));
 }
+
+uint16_t source_rows_limit() {
+    return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
+}
+
+StoreRect result_rect(const StoreRect& area) {
+    const uint32_t limit = source_rows_limit();
+    const uint32_t stride = store_layout.row_stride;
+    if (area.x >= stride || area.y >= limit) return {};
+    StoreRect r;
+    r.x = area.x;
+    r.width = uint16_t(area.width < stride - area.x ? area.width : stride - area.x);
+    r.y = area.y + store_layout.result_offset;
+    r.depth = area.depth < limit - area.y ? area.depth : limit - area.y;
+    if (r.empty()) return {};
+    return r;
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/operation.h"
+
 struct StoreLayout {
     uint16_t row_stride = 592;
     uint16_t store_rows = 0;
@@ -32,3 +34,12 @@ void compute_capacity();
 void apply_layout();
 void update_scroll_limits();
 void prepare_result_half();
+
+// The rows an operation may read as its source: the whole store, or the
+// source half in preview mode.
+uint16_t source_rows_limit();
+// The part of an area that lies in the source (its rows below
+// source_rows_limit, its columns inside the stored row), moved to where an
+// operation writes its result: the same rows in place, the result half in
+// preview mode.
+StoreRect result_rect(const StoreRect& area);

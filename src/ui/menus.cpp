@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 const char* const menu_text[MENU_LINE_COUNT] = {
     "                                                                              ",
@@ -176,7 +177,9 @@ int select_menu(const MenuDescriptor& desc) {
 
     save_screen_block(0, 0, 7, 15, menu_highlight_block);
     flush_keys();
+    const WaitingFor waiting(desc);
     for (;;) {
+        note_menu_highlight(result);
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();

@@ -9,7 +9,7 @@
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"
 #include "display/selection.h"
-#include "ops/area.h"
+#include "commands/area_command.h"
 #include "ui/messages.h"
 
 namespace {
@@ -220,7 +220,8 @@ TEST_P(Frame, ChoosesTheAreaAndRedrawsIt) {
     fill_rect(24, 68, 615, 451, 6);
     mouse.mouse_present = c.mouse;
     script(c.keys);
-    EXPECT_EQ(run_area_operation(OP_SHARPEN), c.result);
+    EXPECT_EQ(run_area_command(OperationId::SHARPEN, StrengthSettings{}).has_value(),
+              c.result != 0);
     EXPECT_EQ(area_cancelled, c.result ? 0 : 255);
     // A chosen area is redrawn from the store; a cancelled one is left alone.
     const int expected = c.result ? stored_pixel(50, 20) >> 4 : 6;

@@ -328,6 +328,49 @@ TEST_F(ZoomViews, PaintingChangesStoreCellAndWindowTogether) {
     EXPECT_EQ(stored(2 + 4, 4), image_pixel(4, 4));
 }
 
+// Painting with the pointer on every pixel of one cell paints that cell's
+// pixel and no other, at each factor: at 2x and 4x a cell is exactly the
+// factor's pixels; at 8x and 16x a cell's pixels start one past its grid
+// line, and the pointer on the line before the cell names the cell before.
+TEST_F(ZoomViews, EveryPixelOfACellPaintsThatCell) {
+    struct Case {
+        int f;
+        int from;  // the cell's first pixel from the cell's left (top) edge
+    };
+    for (const Case c : {Case{2, 0}, Case{4, 0}, Case{8, 1}, Case{16, 1}}) {
+        SCOPED_TRACE(c.f);
+        fresh_image(600, 500);
+        const ZoomGeometry g = zoom_geometry(c.f);
+        const int gx = 362 + g.grid_offset, gy = 68 + g.grid_offset;
+        const int column = 3, row = 2;  // the cell, and the image pixel it shows
+        std::string moves = "key Space\n";
+        for (int dy = c.from; dy < c.from + c.f; ++dy)
+            for (int dx = c.from; dx < c.from + c.f; ++dx) {
+                moves += "move " + std::to_string(gx + column * c.f + dx) + " " +
+                         std::to_string(gy + row * c.f + dy) + "\n";
+                if (moves.find("press") == std::string::npos) moves += "press left\n";
+            }
+        script(moves + "idle 2\nrelease left\nkey Esc\n");
+        zoom_view(c.f);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 6; ++x)
+                EXPECT_EQ(stored(uint32_t(2 + y), uint16_t(x)),
+                          x == column && y == row ? 128 : image_pixel(x, y))
+                    << "pixel " << x << "," << y;
+        if (!zoom_has_grid(c.f)) continue;
+        // On the grid line left of the cell, and on the one above it.
+        fresh_image(600, 500);
+        script("key Space\nmove " + std::to_string(gx + column * c.f) + " " +
+               std::to_string(gy + row * c.f + 2) + "\npress left\nidle 2\nrelease left\n"
+               "move " + std::to_string(gx + column * c.f + 2) + " " + std::to_string(gy + row * c.f) +
+               "\npress left\nidle 2\nrelease left\nkey Esc\n");
+        zoom_view(c.f);
+        EXPECT_EQ(stored(2 + row, column - 1), 128);
+        EXPECT_EQ(stored(2 + row - 1, column), 128);
+        EXPECT_EQ(stored(2 + row, column), image_pixel(column, row));
+    }
+}
+
 // At the far right of the stored row the shown block ends at the row's last
 // byte; painting there writes nothing into the next row.
 TEST_F(ZoomViews, PaintingAtTheRowsEndLeavesTheNextRowAlone) {

@@ -262,6 +262,37 @@ TEST(RunCommand, HelpTouchesNoFolderAndOptionsMayComeFirst) {
     EXPECT_TRUE(text_at(s, 6, 5, "Image File           : MINE.PCX"));
 }
 
+// The batch commands through the run command: the files are named from the
+// caller's folder, and no working folder is prepared.
+TEST(RunCommand, BatchCommandsRunInTheCallersFolder) {
+    Folder f(false);
+    const std::string env = "HOME='" + f.path.string() + "' QUILLORA_BINARY='" QUILLORA_BINARY "' ";
+    const std::string run_sh = "'" QUILLORA_SOURCE_DIR "/run.sh'";
+    f.write("in.pcx", flat_pcx(20, 10, 128));
+    const struct {
+        const char* args;
+        int code;
+        const char* made;
+    } cases[] = {
+        {"--convert in.pcx out.pgm", 0, "out.pgm"},
+        {"--scale 2 --convert in.pcx out.png", 0, "out.png"},
+        {"--print-preview missing.prn page.png", 1, nullptr},
+        {"--convert in.pcx", 2, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const std::string command =
+            "cd '" + f.path.string() + "' && " + env + run_sh + " " + c.args + " >out.txt 2>&1";
+        const int status = std::system(command.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.code) << f.read("out.txt");
+        if (c.made) {
+            EXPECT_TRUE(f.exists(c.made));
+        }
+        EXPECT_FALSE(f.exists("quillora"));
+    }
+    EXPECT_EQ(f.read("out.pgm").substr(0, 13), "P5\n20 10\n255\n");
+}
+
 // The test command's stage runner: one line for a stage that passes (with
 // what it marked as its summary), the whole log for one that fails, and the
 // log kept either way.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/area_command.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"
 #include "display/selection.h"
@@ -28,19 +29,28 @@ struct Operation {
     bool fills_top_margin;
 };
 
+// The user filter's kernel, set up by the fixture.
+UserFilterSettings user_settings() {
+    UserFilterSettings s;
+    for (int i = 0; i < 9; ++i) s.kernel[i] = user_filter.values[i];
+    s.strength = 10;
+    return s;
+}
+
 const Operation OPERATIONS[] = {
-    {"Black_White", black_white_area, true},
-    {"Average", average_area, true},
-    {"Sharpen", sharpen_area, true},
-    {"Blur", blur_area, true},
-    {"User_Filter", user_filter_area, true},
-    {"Gradient", [] { gradient_variant = 1; gradient_area(); }, false},
-    {"Gradient+Cell", [] { gradient_variant = 2; gradient_area(); }, false},
-    {"Gradient+BW_Threshold", [] { gradient_variant = 3; gradient_area(); }, false},
-    {"SpotRemove 1", [] { remove_pattern = &remove_pattern_1; spot_remove_area(); }, false},
-    {"SpotRemove 2", [] { remove_pattern = &remove_pattern_2; spot_remove_area(); }, false},
-    {"SpotFill 1", [] { fill_pattern = &fill_pattern_1; spot_fill_area(); }, false},
-    {"SpotFill 2", [] { fill_pattern = &fill_pattern_2; spot_fill_area(); }, false},
+    {"Black_White", [] { black_white_area(work_area_rect(), {}); }, true},
+    {"Average", [] { average_area(work_area_rect(), {}); }, true},
+    {"Sharpen", [] { sharpen_area(work_area_rect(), {14}); }, true},
+    {"Blur", [] { blur_area(work_area_rect(), {3}); }, true},
+    {"User_Filter", [] { user_filter_area(work_area_rect(), user_settings()); }, true},
+    {"Gradient", [] { gradient_area(work_area_rect(), {GRADIENT_PLAIN, 40}); }, false},
+    {"Gradient+Cell", [] { gradient_area(work_area_rect(), {GRADIENT_CELL, 40}); }, false},
+    {"Gradient+BW_Threshold",
+     [] { gradient_area(work_area_rect(), {GRADIENT_BW_THRESHOLD, 40}); }, false},
+    {"SpotRemove 1", [] { spot_remove_area(work_area_rect(), {remove_pattern_1}); }, false},
+    {"SpotRemove 2", [] { spot_remove_area(work_area_rect(), {remove_pattern_2}); }, false},
+    {"SpotFill 1", [] { spot_fill_area(work_area_rect(), {fill_pattern_1}); }, false},
+    {"SpotFill 2", [] { spot_fill_area(work_area_rect(), {fill_pattern_2}); }, false},
 };
 
 // Gray noise with black and white blotches, so every filter (the spot
@@ -73,10 +83,6 @@ protected:
         }
         const int16_t kernel[9] = {20, -7, 20, 33, 99, -45, 20, 20, 20};
         for (int i = 0; i < 9; ++i) user_filter.values[i] = kernel[i];
-        sharpen_strength = 14;
-        blur_strength = 3;
-        user_filter_strength = 10;
-        gradient_threshold = 40;
         // The filters poll the keyboard once per row: keep the input alive.
         input("idle 100000000\n");
     }

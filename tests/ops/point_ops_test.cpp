@@ -18,28 +18,28 @@ int fixture_pixel(int x, int y) { return (x * 7 + y * 13) & 255; }
 TEST(PointRows, EachCodeMapsEveryPixelByItself) {
     for (int i = 0; i < 256; ++i) remap_curve[i] = uint8_t((i * 3) & 255);
     for (int i = 0; i < 256; ++i) equalize_table[i] = uint8_t(255 - i / 2);
-    and_mask = 0xF0;
-    or_mask = 0x0C;
     struct Case {
         uint16_t operation;
         uint8_t value;
         int (*want)(int p, int value);
+        const uint8_t* table = nullptr;
     };
     const Case cases[] = {
         {POINT_NEGATIVE, 0, [](int p, int) { return 255 - p; }},
-        {POINT_BIT_AND, 0, [](int p, int) { return p & 0xF0; }},
-        {POINT_BIT_OR, 0, [](int p, int) { return p | 0x0C; }},
-        {POINT_REMAP_GRAY, 0, [](int p, int) { return (p * 3) & 255; }},
+        {POINT_BIT_AND, 0xF0, [](int p, int) { return p & 0xF0; }},
+        {POINT_BIT_OR, 0x0C, [](int p, int) { return p | 0x0C; }},
+        {POINT_REMAP_GRAY, 0, [](int p, int) { return (p * 3) & 255; }, remap_curve},
+        {POINT_REMAP_GRAY, 0, [](int p, int) { return p; }},  // no table: unchanged
         {POINT_INSERT, 0, [](int, int) { return 0; }},
         {POINT_INSERT, 201, [](int, int v) { return v; }},
-        {POINT_EQUALIZE, 0, [](int p, int) { return 255 - p / 2; }},
+        {POINT_EQUALIZE, 0, [](int p, int) { return 255 - p / 2; }, equalize_table},
         {5, 9, [](int p, int) { return p; }},    // not an operation: unchanged
         {0, 9, [](int p, int) { return p; }},
     };
     for (const Case& c : cases) {
         uint8_t row[300];
         for (int i = 0; i < 300; ++i) row[i] = uint8_t(i);
-        map_point_row(row, 10, 256, c.operation, c.value);
+        map_point_row(row, 10, 256, {c.operation, c.value, c.table});
         for (int i = 0; i < 300; ++i) {
             const int want = i >= 10 && i < 266 ? c.want(i & 255, c.value) : i & 255;
             ASSERT_EQ(row[i], want) << c.operation << " at " << i;
@@ -50,12 +50,10 @@ TEST(PointRows, EachCodeMapsEveryPixelByItself) {
 TEST(PointRows, MasksThatChangeNothingAndNegativeTwice) {
     uint8_t row[256], copy[256];
     for (int i = 0; i < 256; ++i) row[i] = copy[i] = uint8_t(i);
-    and_mask = 255;
-    or_mask = 0;
-    map_point_row(row, 0, 256, POINT_BIT_AND, 0);
-    map_point_row(row, 0, 256, POINT_BIT_OR, 0);
-    map_point_row(row, 0, 256, POINT_NEGATIVE, 0);
-    map_point_row(row, 0, 256, POINT_NEGATIVE, 0);
+    map_point_row(row, 0, 256, {POINT_BIT_AND, 255});
+    map_point_row(row, 0, 256, {POINT_BIT_OR, 0});
+    map_point_row(row, 0, 256, {POINT_NEGATIVE, 0});
+    map_point_row(row, 0, 256, {POINT_NEGATIVE, 0});
     EXPECT_EQ(std::memcmp(row, copy, 256), 0);
 }
 
@@ -71,8 +69,7 @@ protected:
         return v;
     }
     void run(uint16_t operation, uint16_t x, uint16_t w, uint16_t y, uint16_t d, uint8_t value = 0) {
-        edit_operation = operation;
-        apply_point_operation(buffers.row_buffer_a, x, w, y, d, value);
+        apply_point_operation(buffers.row_buffer_a, x, w, y, d, {operation, value});
     }
 };
 

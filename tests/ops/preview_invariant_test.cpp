@@ -11,21 +11,18 @@
 #include "analysis/histogram_tables.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"
-#include "ops/area.h"
-#include "ops/point_ops.h"
+#include "ops/operations.h"
 
 namespace {
 
-struct Operation {
-    const char* name;
-    int code;
-    uint16_t point;  // edit_operation for code 1
+struct Case {
+    const char* name;  // the operation's menu item
+    uint8_t value;     // Insert's value or the mask
 };
 
-const Operation OPERATIONS[] = {
-    {"Negative", OP_POINT, POINT_NEGATIVE}, {"BitAND", OP_POINT, POINT_BIT_AND},
-    {"BitOR", OP_POINT, POINT_BIT_OR},      {"Remap_Gray", OP_POINT, POINT_REMAP_GRAY},
-    {"Insert", OP_POINT, POINT_INSERT},     {"Equalize", OP_EQUALIZE, 0},
+const Case OPERATIONS[] = {
+    {"Negative", 0}, {"BitAND", 0x5A}, {"BitOR", 0x81},
+    {"Remap_Gray", 0}, {"Insert", 201}, {"Equalize", 0},
 };
 
 int pixel(int x, int y) { return (x * 29 + y * 7 + (x * y) % 13) & 255; }
@@ -52,24 +49,21 @@ protected:
         clear_rows_from(0);
         store_image(width, depth, pixel);
     }
-    void run(const Operation& op) {
-        edit_operation = op.point;
-        insert_value = 201;
-        and_mask = 0x5A;
-        or_mask = 0x81;
+    void run(const Case& op, const WorkArea& a) {
         for (int i = 0; i < 256; ++i) remap_curve[i] = uint8_t((i * i) >> 8);
-        AreaOperationFn fn = area_operation(op.code);
-        ASSERT_NE(fn, nullptr) << op.name;
-        fn();
+        const Operation* found = find_operation(op.name);
+        ASSERT_NE(found, nullptr) << op.name;
+        PointSettings settings;
+        settings.value = op.value;
+        found->run({a.area_x, a.area_width, a.area_y, a.area_depth}, settings);
     }
     // The area in place, then in preview mode (the preview area may differ,
     // to show how it is held to its half).
     void check(int width, int depth, WorkArea area, WorkArea preview_area) {
-        for (const Operation& op : OPERATIONS) {
+        for (const Case& op : OPERATIONS) {
             load(width, depth);
             const uint32_t half = store_layout.store_rows / 2;
-            work_area = area;
-            run(op);
+            run(op, area);
             const std::vector<uint8_t> in_place = rows(0, half);
 
             load(width, depth);
@@ -79,8 +73,7 @@ protected:
             prepare_result_half();
             const std::vector<uint8_t> source = rows(0, half);
             const std::vector<uint8_t> beyond = rows(2 * half, store_layout.store_rows - 2 * half);
-            work_area = preview_area;
-            run(op);
+            run(op, preview_area);
             EXPECT_TRUE(rows(0, half) == source) << op.name << ": source half changed";
             EXPECT_TRUE(rows(half, half) == in_place) << op.name << ": result differs";
             EXPECT_TRUE(rows(2 * half, store_layout.store_rows - 2 * half) == beyond) << op.name;

@@ -163,9 +163,7 @@ class Reduce : public RowsFixture {
 protected:
     // Reduce_All with its factors chosen.
     static void reduce(int width_factor, int depth_factor) {
-        reduce_width_factor = uint16_t(width_factor);
-        reduce_depth_factor = uint16_t(depth_factor);
-        reduce_entire_image();
+        reduce_all({uint16_t(width_factor), uint16_t(depth_factor)});
     }
 };
 
@@ -205,11 +203,11 @@ TEST_F(Reduce, TheImageTakesItsNewSizeAndTheRestIsCleared) {
 // Depth 5 at 8/16 makes outputs from rows 0, 2 and 4; rows below are cleared.
 TEST_F(Reduce, RowsInterpolateDownwardsAndTheRestIsCleared) {
     put_image(6, 5, [](int x, int y) { return 10 * (y + 1) + x; });
-    reduce_width_factor = 16;
-    select_reduce_pattern(8);
     bool stopped = true;
     const uint32_t y = store_layout.top_row;
-    EXPECT_EQ(reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 6, y, 5, stopped), y + 3);
+    EXPECT_EQ(reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, reduce_pattern(8), false, 0,
+                          6, y, 5, stopped),
+              y + 3);
     EXPECT_FALSE(stopped);
     const Rows r = rows(y, 6);
     for (int x = 0; x < 6; ++x) {
@@ -275,12 +273,10 @@ TEST_F(Reduce, RowsPastTheSourceHalfAreNeitherReadNorWritten) {
     preview_on();
     const Rows result_before = result_half();
     const uint32_t half = store_layout.result_offset;
-    reduce_width_factor = 16;
-    select_reduce_pattern(8);
     bool stopped = false;
     // From 4 rows above the half's end, 10 rows: only 4 lie in the half.
-    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 20, half - 4,
-                                     10, stopped);
+    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
+                                     reduce_pattern(8), false, 0, 20, half - 4, 10, stopped);
     EXPECT_EQ(out, half - 4 + 2);
     const Rows after = result_half();
     // Only rows half - 4 .. half - 1 of the source (their result rows) changed.
@@ -309,13 +305,11 @@ TEST_F(Reduce, EscInTheDepthPassLeavesAConsistentImage) {
 
 TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
     put_image(10, 600, pattern);
-    reduce_width_factor = 16;
-    select_reduce_pattern(8);
     script("idle 1\nkey Esc\n");
     bool stopped = false;
     const uint32_t y = store_layout.top_row;
-    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, 0, 10, y, 600,
-                                     stopped);
+    const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
+                                     reduce_pattern(8), false, 0, 10, y, 600, stopped);
     EXPECT_TRUE(stopped);
     EXPECT_GT(out, y);
     EXPECT_LT(out, y + 300);

@@ -1,0 +1,4 @@
+// Edit > Dither/Halftone.
+#pragma once
+
+void dither_command();

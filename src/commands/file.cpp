@@ -1,0 +1,128 @@
+// File > Load, File > Save and File > Print: the questions, then the
+// reader, the writer or the print job.
+#include "commands/file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/options.h"
+#include "core/state.h"
+#include "curves/curves.h"
+#include "display/selection.h"
+#include "pcx/image_files.h"
+#include "pcx/pcx_reader.h"
+#include "pcx/pcx_writer.h"
+#include "platform/platform.h"
+#include "print/bands.h"
+#include "print/printer.h"
+#include "print/printing.h"
+#include "store/layout.h"
+#include "ui/chooser.h"
+#include "ui/dialogs.h"
+#include "ui/menus.h"
+#include "ui/messages.h"
+#include "ui/screen.h"
+
+namespace {
+
+enum LoadItem : int {
+    LOAD_IMAGE = 1,
+    LOAD_CURVE = 2,
+    LOAD_USER_FILTER = 3,
+};
+
+enum SaveItem : int {
+    SAVE_IMAGE = 1,
+    SAVE_CURVE = 2,
+};
+
+}  // namespace
+
+void load_image_command() {
+    const int mode = menu_choice(ML_LOAD_IMAGE);
+    if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
+
+    const int chosen = choose_file("*.PCX");
+    clear_message_area();
+    if (chosen < 0) return show_status(STATUS_BLANK);
+
+    if (mode == LOAD_NEW && store_layout.image_present) {
+        show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Ok to Overwrite Current Image?");
+        if (!confirm()) {
+            clear_message_area();
+            return show_status(STATUS_BLANK);
+        }
+    }
+
+    std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
+    clear_message_area();
+    show_status(STATUS_LOADING);
+    const StoreLayout before = store_layout;
+    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    const uint16_t result =
+        load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+    show_status(STATUS_BLANK);
+    if (result != 0) report_error(result);
+    show_status(STATUS_WORKING);
+
+    if (lay_out_after_read(result, before, mode))
+        std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
+    if (store_layout.preview_mode) prepare_result_half();
+    show_status(STATUS_BLANK);
+}
+
+void save_image_command() {
+    choose_work_area();
+    if (area_cancelled) return;
+    const char* typed = ask_file_name(8, ".PCX");
+    if (prompt_result != 255) return;
+    char name[14];
+    std::snprintf(name, sizeof name, "%s", typed);
+    const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
+                                      work_area.area_y, work_area.area_depth);
+    if (result != 0) report_error(ERR_WRITING_FILE);
+}
+
+void load_menu() {
+    switch (menu_choice(ML_LOAD)) {
+        case LOAD_IMAGE: load_image_command(); break;
+        case LOAD_CURVE: load_curve_command(); break;
+        case LOAD_USER_FILTER: load_user_filter_command(); break;
+        default: break;
+    }
+}
+
+void save_menu() {
+    switch (menu_choice(ML_SAVE)) {
+        case SAVE_IMAGE:
+            if (store_layout.image_present)
+                save_image_command();
+            else
+                report_error(ERR_NO_IMAGE);
+            break;
+        case SAVE_CURVE: save_curve_command(); break;
+        default: break;
+    }
+}
+
+void print_command() {
+    const int method = printer_menu(ML_PRINT);
+    if (method < METHOD_THRESHOLD || method > METHOD_HALFTONE_3) return;
+    begin_print_job();
+    if (printer_status_error()) {
+        platform::printer_end_job();
+        report_error(ERR_PRINTER_NOT_READY);
+        return;
+    }
+    if (method == METHOD_THRESHOLD)
+        printer_settings.print_threshold =
+            uint8_t(ask_value(printer_settings.print_threshold, 0, 255));
+    if (!confirm()) {
+        platform::printer_end_job();
+        return;
+    }
+    show_status(STATUS_PRINTING);
+    const bool ok = print_job(method);
+    show_status(STATUS_BLANK);
+    if (!ok) report_error(ERR_PRINTER_NOT_READY);
+}
