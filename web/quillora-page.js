@@ -38,6 +38,7 @@ const page = {
   sent: 0,          // events queued so far
   taken: 0,         // events the backend has taken
   waits: 0,         // waits the program has entered
+  takenAt: 0, lastWaitAt: 0, firstWaitAt: 0, workMs: 0,
   quiet: false,     // the last wait found nothing drawn and nothing to do
   takenAtWait: -1,  // `taken` when that wait began
   wake: null,       // ends the current wait
@@ -84,11 +85,20 @@ page.cursor = function (visible, x, y) {
 
 page.takeEvent = function () {
   const e = page.queue.shift();
-  if (e) page.taken++;
+  if (e) {
+    page.taken++;
+    page.takenAt = performance.now();
+  }
   return e;
 };
 
 page.waitForInput = function (milliseconds, quiet) {
+  const now = performance.now();
+  // For the benchmark: when the program first waited (at the title screen),
+  // and how long it worked after the last event it took.
+  if (!page.waits) page.firstWaitAt = now;
+  if (page.takenAt > page.lastWaitAt) page.workMs = now - page.takenAt;
+  page.lastWaitAt = now;
   page.waits++;
   page.quiet = !!quiet && page.queue.length === 0;
   page.takenAtWait = page.taken;
