@@ -11,7 +11,9 @@ file(GLOB_RECURSE CORE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*.cpp)
 list(REMOVE_ITEM CORE_SOURCES ${CMAKE_SOURCE_DIR}/src/main.cpp ${CMAKE_SOURCE_DIR}/src/platform/window.cpp)
 add_library(quillora_core STATIC ${CORE_SOURCES} ${QUILLORA_WEB_FONT_CPP})
 target_include_directories(quillora_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
-target_compile_definitions(quillora_core PUBLIC QUILLORA_VERSION="${PROJECT_VERSION}" QUILLORA_LIBPNG=0)
+# One thread: a page served without cross-origin isolation has no shared memory.
+target_compile_definitions(quillora_core PUBLIC QUILLORA_VERSION="${PROJECT_VERSION}" QUILLORA_LIBPNG=0
+  QUILLORA_NO_THREADS)
 target_compile_options(quillora_core PUBLIC -fexceptions)
 # --init has no folder of installed data in the page; the page fills the
 # working folder itself.
