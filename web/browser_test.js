@@ -57,6 +57,9 @@ const STEPS = [
   ...item(5), ...item(2), ...item(1), 'idle 10',
   ...item(3), ...item(2), ...item(1), 'key Right', 'key Right', 'key Enter', ...ENTIRE_YES, 'idle 3000',
   'shot sharpen',
+  // A picture dropped on the screen opens as a new image.
+  'drop DROPPED.PNG', 'idle 20', ...item(1), 'idle 10',
+  'shot dropped',
 ];
 
 // ---- helpers ---------------------------------------------------------------------
@@ -117,7 +120,7 @@ function makePictures(work, folder) {
 function nativeRun(folder) {
   const script = [];
   for (const s of STEPS) {
-    if (s.startsWith('upload ')) continue;
+    if (s.startsWith('upload ')) continue;  // the native folder has the file
     script.push(s.startsWith('shot ') ? s + '.png' : s);
   }
   fs.writeFileSync(path.join(folder, 'script.txt'), script.join('\n') + '\n');
@@ -183,8 +186,10 @@ async function main() {
   const upload = path.join(work, 'UPLOAD.PCX');
   fs.copyFileSync(path.join(dataDir, 'WEDGE.PCX'), upload);
   fs.copyFileSync(upload, path.join(nativeDir, 'UPLOAD.PCX'));
-  nativeRun(nativeDir);
   makePictures(work, nativeDir);
+  fs.copyFileSync(path.join(work, 'RGBA.PNG'), path.join(work, 'DROPPED.PNG'));
+  fs.copyFileSync(path.join(work, 'DROPPED.PNG'), path.join(nativeDir, 'DROPPED.PNG'));
+  nativeRun(nativeDir);
 
   const port = await freePort();
   const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1', '--directory', webDir],
@@ -235,6 +240,14 @@ async function main() {
       if (word === 'key') {
         const name = KEYS[arg.toLowerCase()] || arg;
         await page.keyboard.press(name);
+      } else if (word === 'drop') {
+        const bytes = fs.readFileSync(path.join(work, arg)).toString('base64');
+        await page.evaluate((b64, name) => {
+          const dt = new DataTransfer();
+          dt.items.add(new File([Uint8Array.from(atob(b64), (c) => c.charCodeAt(0))], name));
+          document.getElementById('screen').dispatchEvent(
+            new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+        }, bytes, arg);
       } else if (word === 'type') {
         for (const c of arg) await page.keyboard.press(c);
         events = arg.length;

@@ -11,7 +11,7 @@ const WIDTH = 640, HEIGHT = 480;
 
 // The backend's event kinds (web.cpp).
 const EVENT_KEY_CODE = 1, EVENT_KEY_CHAR = 2, EVENT_MOVE = 3, EVENT_PRESS = 4, EVENT_RELEASE = 5,
-    EVENT_WHEEL = 6;
+    EVENT_WHEEL = 6, EVENT_DROP = 7;
 const MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4;
 const QUEUE_LIMIT = 256;
 
@@ -35,6 +35,7 @@ const params = new URLSearchParams(location.search);
 
 const page = {
   queue: [],        // events for the backend, oldest first
+  droppedNames: [], // the files of the drop events queued, in the folder
   sent: 0,          // events queued so far
   taken: 0,         // events the backend has taken
   waits: 0,         // waits the program has entered
@@ -82,6 +83,8 @@ page.cursor = function (visible, x, y) {
   c.style.display = visible ? 'block' : 'none';
   c.style.transform = `translate(${x * page.scale}px, ${y * page.scale}px)`;
 };
+
+page.takeDroppedName = function () { return page.droppedNames.shift(); };
 
 page.takeEvent = function () {
   const e = page.queue.shift();
@@ -236,11 +239,12 @@ function push(kind, a, b, c) {
   if (kind === EVENT_MOVE && last && last[0] === EVENT_MOVE) {
     last[1] = a; last[2] = b;  // a newer position replaces one not yet taken
   } else {
-    if (page.queue.length >= QUEUE_LIMIT) return;
+    if (page.queue.length >= QUEUE_LIMIT) return false;
     page.queue.push([kind, a, b, c | 0]);
     page.sent++;
   }
   if (page.wake) page.wake();
+  return true;
 }
 
 function isFormField(target) {
@@ -487,6 +491,18 @@ document.addEventListener('drop', (e) => {
   e.preventDefault();
   $('screen-box').classList.remove('dragging');
   if (e.dataTransfer && e.dataTransfer.files.length) copyIntoFolder([...e.dataTransfer.files]);
+});
+// A file dropped on the screen itself also opens as a new image, as one
+// dropped on the program's window does.
+$('screen').addEventListener('drop', async (e) => {
+  e.preventDefault();
+  e.stopPropagation();
+  $('screen-box').classList.remove('dragging');
+  if (!e.dataTransfer || !e.dataTransfer.files.length || page.ended) return;
+  for (const name of await copyIntoFolder([...e.dataTransfer.files])) {
+    page.droppedNames.push(name);
+    if (!push(EVENT_DROP, 0, 0)) page.droppedNames.pop();
+  }
 });
 
 // ---- start -------------------------------------------------------------------

@@ -38,6 +38,12 @@ EM_JS(int, web_next_event, (int* out), {
     HEAP32[(out >> 2) + 2] = e[3];
     return e[0];
 });
+EM_JS(int, web_dropped_name, (char* out, int size), {
+    const name = Module.quilloraPage.takeDroppedName();
+    if (!name || lengthBytesUTF8(name) >= size) return 0;
+    stringToUTF8(name, out, size);
+    return 1;
+});
 EM_ASYNC_JS(void, web_wait_for_input, (int milliseconds, int quiet), {
     await Module.quilloraPage.waitForInput(milliseconds, quiet);
 });
@@ -62,7 +68,7 @@ namespace {
 
 // What the page's queue holds (the same numbers in quillora-page.js).
 enum PageEvent { EVENT_KEY_CODE = 1, EVENT_KEY_CHAR = 2, EVENT_MOVE = 3, EVENT_PRESS = 4, EVENT_RELEASE = 5,
-                 EVENT_WHEEL = 6 };
+                 EVENT_WHEEL = 6, EVENT_DROP = 7 };
 constexpr int MODIFIER_CTRL = 2, MODIFIER_ALT = 4;  // bit 1 is Shift
 
 constexpr double FRAME_MS = 16;           // the browser's turn at least this often
@@ -163,6 +169,12 @@ void take_page_events() {
             case EVENT_WHEEL:
                 if (uint16_t code = wheel_key(e[0], e[1], e[2] != 0)) detail::push_key(code);
                 break;
+            case EVENT_DROP: {
+                // A file dropped on the canvas, copied into the working folder.
+                char name[1024];
+                if (web_dropped_name(name, sizeof name)) detail::state.dropped_files.push_back(name);
+                break;
+            }
             default: page.mouse_events.push_back(MouseChange{kind, e[0], e[1], e[2]}); break;
         }
     }
@@ -312,6 +324,9 @@ void window_key_idle() {
 
 // The page cannot move the real pointer; the program's own cursor moves.
 void window_warp(int, int) {}
+
+// A scripted drop arrives as a drop on the canvas would.
+void window_drop(const std::string& path) { state.dropped_files.push_back(path); }
 
 void web_job_ended() {
     const std::string& path = state.options.printer_path;
