@@ -93,6 +93,12 @@ bool advance_script(Poll poll) {
                     throw ProgramExit{1};
                 pop_event();
                 continue;
+            case EventKind::DROP:
+                // Through the window's own events when there is a window.
+                if (state.window) detail::window_drop(e.file);
+                else state.dropped_files.push_back(e.file);
+                pop_event();
+                continue;
             case EventKind::IDLE:
                 if (--e.a <= 0) pop_event();
                 return false;
@@ -273,6 +279,17 @@ uint16_t key_read() {
     uint16_t code = state.keys.front();
     state.keys.pop_front();
     return code;
+}
+
+// The program's own polls bring dropped files in, from the window's events
+// and from the script in its order.
+bool file_dropped() { return !state.dropped_files.empty(); }
+
+std::string take_dropped_file() {
+    if (!file_dropped()) return {};
+    std::string path = state.dropped_files.front();
+    state.dropped_files.pop_front();
+    return path;
 }
 
 // Keys the window has received but not yet handed over were typed ahead

@@ -138,6 +138,14 @@ uint16_t key_read();
 // delivered).
 void flush_key_buffer();
 
+// ---- files dropped on the window -------------------------------------------
+
+// Whether a file has been dropped and not yet taken (they come in with the
+// polls of the keyboard and the mouse).
+bool file_dropped();
+// The oldest dropped file's path; empty when none.
+std::string take_dropped_file();
+
 // ---- extended memory -------------------------------------------------------
 
 constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;

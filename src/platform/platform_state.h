@@ -17,11 +17,13 @@
 
 namespace platform::detail {
 
-// The first six are fixed when the script is read; the others depend on
-// what the program shows and become keys (or a check) while it runs.
+// The first six (and DROP) are fixed when the script is read; the others
+// depend on what the program shows and become keys (or a check) while it
+// runs.
 enum class EventKind {
     KEY, MOVE, PRESS, RELEASE, SHOT, IDLE,
-    WAIT, MENU, ANSWER, CHOOSE, VALUE, EXPECT, EXPECT_NOT
+    WAIT, MENU, ANSWER, CHOOSE, VALUE, EXPECT, EXPECT_NOT,
+    DROP
 };
 enum class PollGate { NONE, KEY, MOUSE };
 
@@ -93,6 +95,8 @@ struct State {
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
     uint64_t polls = 0;
     bool close_requested = false;
+    // Files dropped on the window (or by a script), oldest first.
+    std::deque<std::string> dropped_files;
     UiSeam ui_seam;  // what the program shows (set by the user interface)
     int init_error = 1;
 
@@ -145,6 +149,8 @@ bool window_mouse_step();          // applies one queued window mouse change
 void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
+// Hands path to the window as a dropped file, through its own events.
+void window_drop(const std::string& path);
 void window_key_idle();             // an empty key poll
 // input.cpp: a key poll made while the printer port is waited for
 void poll_keys_while_waiting();

@@ -119,6 +119,7 @@ const Usage USAGES[] = {
     {"answer", 1, 1, "1: yes or no"},
     {"choose", 1, 1, "1: NAME"},
     {"value", 1, 1, "1: N"},
+    {"drop", 1, 1, "1: FILE"},
 };
 
 const Usage* usage_of(const std::string& command) {
@@ -154,6 +155,17 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
             return false;
         }
         for (unsigned char c : text) out.push_back({EventKind::KEY, key_for_char(c)});
+        return true;
+    }
+    // `drop` too: a path may hold blanks.
+    if (line.size() > 4 && lower(line.substr(0, 4)) == "drop" && (line[4] == ' ' || line[4] == '\t')) {
+        ScriptEvent e{EventKind::DROP};
+        e.file = line.substr(5);
+        if (e.file.empty() || e.file.find('\0') != std::string::npos) {
+            error = "drop needs a file name";
+            return false;
+        }
+        out.push_back(e);
         return true;
     }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);

@@ -173,6 +173,7 @@ void start_up() {
 
 void main_menu_loop() {
     for (;;) {
+        while (platform::file_dropped()) load_dropped_file();
         clear_menu_line();
         show_menu_line(menu_line_block[ML_MAIN]);
         clear_message_area();

@@ -184,7 +184,9 @@ int select_menu(const MenuDescriptor& desc) {
         read_mouse();
         const KeyCode key = poll_key();
 
-        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP) {
+        // A file dropped on the window goes back to the main menu as Esc
+        // would, menu by menu, and is opened there.
+        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP || platform::file_dropped()) {
             result = MENU_BACK;
             break;
         }
