@@ -36,6 +36,23 @@ Picture saved(const Folder& f, const std::string& name) {
     return p;
 }
 
+// As e2e::run, but a run that does not end within two minutes is stopped
+// (exit code 124): a `wait` that never ends fails its test instead of
+// holding up the suite.
+e2e::Result run_bounded(const Folder& folder, const std::string& script,
+                        const std::vector<std::string>& extra = {}) {
+    folder.write("script.txt", script);
+    std::string command = "cd '" + folder.path.string() + "' && timeout 120 '" QUILLORA_BINARY
+                          "' --headless --script script.txt";
+    for (const auto& a : extra) command += " '" + a + "'";
+    command += " 2>stderr.txt </dev/null";
+    const int status = std::system(command.c_str());
+    e2e::Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.stderr_text = folder.read("stderr.txt");
+    return r;
+}
+
 const std::string SAVE_OUT =
     "menu File Save Image Entire_Image\nanswer yes\ntype OUT\nkey Enter\nwait\n";
 const std::string MAIN_LINE = "'File  Display  Edit  Analyze  Options  Status'";
@@ -196,6 +213,50 @@ INSTANTIATE_TEST_SUITE_P(Table, ChooseInALongList,
                                            ListCase{"key PgDn\nkey PgDn\n", "n40.pcx", 40},
                                            ListCase{"key PgDn\nkey PgDn\n", "N01.PCX", 1}));
 
+// ---- every loop that waits for the user ---------------------------------------
+
+struct LoopCase {
+    const char* name;
+    const char* reach;  // from the start to the loop
+    const char* check;  // an expect line about what is shown while it waits
+    bool image;
+    friend std::ostream& operator<<(std::ostream& o, const LoopCase& c) { return o << c.name; }
+};
+
+class WaitStopsAt : public ::testing::TestWithParam<LoopCase> {};
+
+// `wait` ends in each of them (it would go on for ever in a loop the program
+// did not report), and `exit` backs out of each with Esc.
+TEST_P(WaitStopsAt, EveryLoopThatWaitsForTheUser) {
+    const LoopCase& c = GetParam();
+    const Folder f = two_images();
+    const auto r = run_bounded(f, std::string(c.reach) + "\nwait\n" + c.check + "\nexit\n",
+                            c.image ? std::vector<std::string>{"A.PCX"} : std::vector<std::string>{});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.stderr_text, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WaitStopsAt,
+    ::testing::Values(
+        LoopCase{"TitleScreen", "", "expect-not File", false},
+        LoopCase{"MainMenu", "key Enter", "expect File  Display", false},
+        LoopCase{"YesNo", "menu Edit Data Negative Entire_Image", "expect Yes    No", true},
+        LoopCase{"Slider", "menu Edit Filter Sharpen", "expect 20", true},
+        LoopCase{"FileList", "menu File Load Image New", "expect New  Append", false},
+        LoopCase{"NamePrompt", "menu File Save Image Entire_Image\nanswer yes", "expect File Name [.PCX]",
+                 true},
+        LoopCase{"PressAnyKey", "menu Edit", "expect Press any key to continue", false},
+        LoopCase{"StatusScreen", "menu Status", "expect File  Display", false},
+        LoopCase{"AreaDrag", "menu Edit Data Negative Select_Area", "expect Select_Area.......RB=OK", true},
+        LoopCase{"ResizeDrag", "menu Edit Size Resize_Area", "expect Select_Area", true},
+        LoopCase{"ZoomOut", "menu Display Zoom_Out", "expect Press any key", true},
+        LoopCase{"ZoomView", "menu Display Zoom_In Image 4X", "expect SPACEBAR=Edit", true},
+        LoopCase{"DataView", "menu Display Zoom_In Image+Data", "expect Select_Point...", true},
+        LoopCase{"CurveFreehand", "menu Options Print_Curve Edit", "expect Edit...", false},
+        LoopCase{"CurveSlope", "menu Options Print_Curve Slope", "expect Select 1st Point...", false}),
+    [](const ::testing::TestParamInfo<LoopCase>& param) { return std::string(param.param.name); });
+
 // ---- wait after long operations ------------------------------------------------
 
 struct LongOperation {
@@ -241,7 +302,7 @@ TEST_P(WaitAfter, LeavesTheNextLinesToTheMenus) {
     auto result = [&](const std::string& after) {
         Folder f;
         f.write("IMAGE.PCX", e2e::gray_pcx_file(source));
-        const auto r = e2e::run(f, op.start + "wait\n" + after + SAVE_OUT + "exit\n", {"IMAGE.PCX"});
+        const auto r = run_bounded(f, op.start + "wait\n" + after + SAVE_OUT + "exit\n", {"IMAGE.PCX"});
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         return op.prints ? f.read("LPT1.PRN") : f.read("OUT.PCX");
     };
@@ -268,7 +329,7 @@ TEST(WaitAfterNegative, LeavesEveryRowDone) {
     const Picture source = e2e::picture(700, 900, [](int x, int y) { return (x + 3 * y) & 255; });
     Folder f;
     f.write("IMAGE.PCX", e2e::gray_pcx_file(source));
-    const auto r = e2e::run(
+    const auto r = run_bounded(
         f, "menu Edit Data Negative Entire_Image\nanswer yes\nwait\nkey Esc\n" + SAVE_OUT + "exit\n",
         {"IMAGE.PCX"});
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
