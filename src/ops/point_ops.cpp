@@ -13,9 +13,13 @@
 
 namespace {
 
+// Through a copy of the table: the row's stores then cannot change it, so
+// the loop keeps no reload of the table behind each store.
 void map_through(uint8_t* p, uint32_t count, const uint8_t* table) {
     if (!table) return;
-    for (uint32_t i = 0; i < count; ++i) p[i] = table[p[i]];
+    uint8_t t[256];
+    std::memcpy(t, table, sizeof t);
+    for (uint32_t i = 0; i < count; ++i) p[i] = t[p[i]];
 }
 
 }  // namespace
