@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds, and runs the whole suite twice: in a
 # normal build and in an AddressSanitizer + UndefinedBehaviorSanitizer build;
-# between them builds with warnings as errors and runs each unit-test program
-# once in a shuffled order; then replays the fuzzing corpus and fuzzes each
-# reader briefly.
+# between them builds with warnings as errors, runs each unit-test program
+# once in a shuffled order and runs a quick mutation check; then replays the
+# fuzzing corpus and fuzzes each reader briefly.
 #
 # Each stage prints one line; its full output is kept in build/logs/STAGE.log
 # and printed when the stage fails. A stage is a function run by `stage`:
@@ -93,6 +93,13 @@ shuffled_unit_tests() {  # [build dir]
     echo "summary: $count unit-test programs passed in shuffled order (seed $SHUFFLE_SEED)"
 }
 
+# A quick mutation check on a copy of the tree: ten edits the tests must
+# catch (tools/mutations_quick.txt; tools/mutations.txt is the long list).
+mutation_check() {
+    MUTATE_JOBS="$jobs" bash "$here/tools/mutate.sh" "$here/tools/mutations_quick.txt" \
+        "$here/build/mutate"
+}
+
 fuzzing() {
     bash "$here/fuzz/run.sh" "$here/build/fuzz"
 }
@@ -102,6 +109,7 @@ main() {
     stage normal normal_suite
     stage werror werror_build
     stage shuffled shuffled_unit_tests
+    stage mutations mutation_check
     stage sanitizers sanitizer_suite
     stage fuzzing fuzzing
     if [ ${#failed[@]} -gt 0 ]; then

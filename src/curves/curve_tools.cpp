@@ -9,6 +9,7 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 namespace {
 
@@ -87,6 +88,7 @@ bool apply_slope_line(uint8_t* curve, PlotPoint p, PlotPoint q) {
 }
 
 void edit_curve_freehand(uint8_t* curve) {
+    const WaitingFor waiting(platform::UiWait::CURVE_EDITOR);
     show_caption(ML_EDITING);
     confine_to_plot();
     // The pointer was on the menu line when Edit was chosen: the first
@@ -139,6 +141,7 @@ void edit_curve_freehand(uint8_t* curve) {
 }
 
 void edit_curve_slope(uint8_t* curve) {
+    const WaitingFor waiting(platform::UiWait::CURVE_EDITOR);
     confine_to_plot();
     PlotPoint picked[2];
     for (int k = 0; k < 2; ++k) {

@@ -12,6 +12,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 WorkArea work_area;
 uint8_t area_cancelled = 255;
@@ -128,6 +129,7 @@ void set_area_from_selection() {
 }
 
 int drag_selection(int x_min, int y_min, int x_max, int y_max) {
+    const WaitingFor waiting(platform::UiWait::DRAG);
     flush_keys();
     show_caption(ML_SELECT_AREA);
     int result = -1;
@@ -195,6 +197,7 @@ int drag_selection(int x_min, int y_min, int x_max, int y_max) {
 }
 
 int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
+    const WaitingFor waiting(platform::UiWait::DRAG);
     flush_keys();
     show_caption(ML_SELECT_NEW_SIZE);
     set_mouse_limits(x_min, y_min, x_max, y_max);
@@ -231,6 +234,7 @@ int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
 }
 
 int drag_moved_area() {
+    const WaitingFor waiting(platform::UiWait::DRAG);
     show_caption(ML_MOVE_AREA);
     const int w = selection.sel_right - selection.sel_left;
     const int h = selection.sel_bottom - selection.sel_top;

@@ -16,6 +16,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 uint8_t zoom_edit_value = 128;
 uint16_t zoom_row_limit = 0;
@@ -216,6 +217,7 @@ void run_panel_view(PanelView& v, int caption) {
 
     bool redraw = false;
     int last_x = start_x, last_y = start_y;
+    const WaitingFor waiting(platform::UiWait::ZOOM_VIEW);
     for (;;) {
         show_cursor();
         read_mouse();

@@ -7,19 +7,16 @@
 
 #include "analysis/histogram_tables.h"
 #include "core/state.h"
+#include "ops/table_lookup.h"
 #include "store/row_frame.h"
 #include "ui/input.h"
 #include "ui/messages.h"
 
 namespace {
 
-// Through a copy of the table: the row's stores then cannot change it, so
-// the loop keeps no reload of the table behind each store.
 void map_through(uint8_t* p, uint32_t count, const uint8_t* table) {
     if (!table) return;
-    uint8_t t[256];
-    std::memcpy(t, table, sizeof t);
-    for (uint32_t i = 0; i < count; ++i) p[i] = t[p[i]];
+    map_bytes(p, int(count), table);
 }
 
 }  // namespace

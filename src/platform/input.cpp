@@ -2,7 +2,9 @@
 // polls. Delivery is deterministic: events apply in script order, a key at a
 // key poll and a mouse event at a mouse read, one per poll; an event of the
 // other kind left waiting for 64 polls applies anyway; once the script is
-// used up, 1000 polls that bring nothing end a headless run (code 3).
+// used up, 1000 polls that bring nothing end a headless run (code 3). The
+// commands that depend on what the program shows turn into keys when they
+// come to the front (script.cpp).
 #include <algorithm>
 
 #include "platform/platform_state.h"
@@ -91,9 +93,34 @@ bool advance_script(Poll poll) {
                     throw ProgramExit{1};
                 pop_event();
                 continue;
+            case EventKind::DROP:
+                // Through the window's own events when there is a window.
+                if (state.window) detail::window_drop(e.file);
+                else state.dropped_files.push_back(e.file);
+                pop_event();
+                continue;
             case EventKind::IDLE:
                 if (--e.a <= 0) pop_event();
                 return false;
+            case EventKind::WAIT:
+                // Polls that bring nothing until the program is back in a
+                // loop that waits for the user.
+                if (!detail::program_waits(e)) return false;
+                pop_event();
+                continue;
+            case EventKind::EXPECT:
+            case EventKind::EXPECT_NOT:
+                detail::expand_script_front();
+                continue;
+            case EventKind::MENU:
+            case EventKind::ANSWER:
+            case EventKind::CHOOSE:
+            case EventKind::VALUE:
+                // What to press depends on what waits: nothing is sent
+                // while the program works.
+                if (!detail::program_waits(e)) return false;
+                detail::expand_script_front();
+                continue;
             case EventKind::KEY:
                 if (poll == Poll::KEY) {
                     if (state.keys.size() >= size_t(detail::KEY_BUFFER_SIZE)) return false;
@@ -254,6 +281,17 @@ uint16_t key_read() {
     return code;
 }
 
+// The program's own polls bring dropped files in, from the window's events
+// and from the script in its order.
+bool file_dropped() { return !state.dropped_files.empty(); }
+
+std::string take_dropped_file() {
+    if (!file_dropped()) return {};
+    std::string path = state.dropped_files.front();
+    state.dropped_files.pop_front();
+    return path;
+}
+
 // Keys the window has received but not yet handed over were typed ahead
 // too: take them first, then discard them all.
 void flush_key_buffer() {
@@ -273,5 +311,7 @@ bool add_script_text(const std::string& text, std::string& error) {
 }
 
 uint64_t poll_count() { return state.polls; }
+
+void set_ui_seam(const UiSeam& seam) { state.ui_seam = seam; }
 
 }  // namespace platform

@@ -138,6 +138,14 @@ uint16_t key_read();
 // delivered).
 void flush_key_buffer();
 
+// ---- files dropped on the window -------------------------------------------
+
+// Whether a file has been dropped and not yet taken (they come in with the
+// polls of the keyboard and the mouse).
+bool file_dropped();
+// The oldest dropped file's path; empty when none.
+std::string take_dropped_file();
+
 // ---- extended memory -------------------------------------------------------
 
 constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;
@@ -219,6 +227,38 @@ uint8_t printer_end_job();
 }  // namespace platform
 
 namespace platform {
+
+// ---- what the program shows, for scripts ----------------------------------
+
+// The kind of loop in which the program waits for the user; NONE while it
+// works (an operation's polls for Esc between rows are no such loop).
+enum class UiWait {
+    NONE, MENU, YES_NO, SLIDER, CHOOSER, NAME_PROMPT, ANY_KEY, DRAG, ZOOM_VIEW, CURVE_EDITOR
+};
+
+// What the user interface shows, as it last drew it.
+struct UiShown {
+    UiWait waiting = UiWait::NONE;
+    std::vector<std::string> menu_items;  // the menu line waiting for a choice
+    bool top_menu = false;                // that line is the main menu
+    std::string menu_line;                // the text on the menu line
+    std::string message_lines[2];
+    std::vector<std::string> list_names;  // the file list, in its order
+    std::vector<int> slider_steps;        // the number shown for each value, lowest first
+};
+
+// Filled in by the user interface at start-up. The script commands that
+// depend on what the program shows ask through it; the platform never reads
+// the screen for them.
+struct UiSeam {
+    UiWait (*waiting)() = nullptr;
+    void (*describe)(UiShown& shown) = nullptr;
+    // The keys that take what waits from where it stands to a choice and
+    // accept it: a menu item (counted from 1), a name of the file list or a
+    // step of the slider (counted from 0).
+    std::vector<uint16_t> (*keys_to)(int choice) = nullptr;
+};
+void set_ui_seam(const UiSeam& seam);
 
 // ---- for tests -------------------------------------------------------------
 

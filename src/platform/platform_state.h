@@ -17,15 +17,23 @@
 
 namespace platform::detail {
 
-enum class EventKind { KEY, MOVE, PRESS, RELEASE, SHOT, IDLE };
+// The first six (and DROP) are fixed when the script is read; the others
+// depend on what the program shows and become keys (or a check) while it
+// runs.
+enum class EventKind {
+    KEY, MOVE, PRESS, RELEASE, SHOT, IDLE,
+    WAIT, MENU, ANSWER, CHOOSE, VALUE, EXPECT, EXPECT_NOT,
+    DROP
+};
 enum class PollGate { NONE, KEY, MOUSE };
 
 struct ScriptEvent {
     EventKind kind;
-    int a = 0;  // key code, x, button bit or idle count
-    int b = 0;  // y
-    std::string file;
+    int a = 0;  // key code, x, button bit, idle count; MENU: 1 for a path's first word
+    int b = 0;  // y; MENU: the Esc keys sent so far to back out to its first word
+    std::string file;  // SHOT: the file; MENU, ANSWER, CHOOSE, VALUE, EXPECT: the word or text
     int line = 0;  // where the script gave it, for messages
+    const char* command = "";  // the command that gave it, for messages
 };
 
 constexpr int KEY_BUFFER_SIZE = 16;
@@ -87,6 +95,9 @@ struct State {
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
     uint64_t polls = 0;
     bool close_requested = false;
+    // Files dropped on the window (or by a script), oldest first.
+    std::deque<std::string> dropped_files;
+    UiSeam ui_seam;  // what the program shows (set by the user interface)
     int init_error = 1;
 
     // extended memory
@@ -107,6 +118,14 @@ extern State state;
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
                   int& error_line);
 uint16_t key_for_char(unsigned char c);
+// Whether the program waits for the user now. Without a seam to ask, the run
+// ends with code 4 naming the event's line.
+bool program_waits(const ScriptEvent& e);
+// Runs the script event at the front that depends on what the program shows:
+// replaces it by the keys it stands for, or removes a check that holds. Ends
+// the run with code 4, saying why on standard error, when the script does not
+// fit what is shown.
+void expand_script_front();
 
 // Reads a script file; false, with the reason in error, when it cannot.
 bool read_script_file(const std::string& path, std::string& text, std::string& error);
@@ -130,6 +149,8 @@ bool window_mouse_step();          // applies one queued window mouse change
 void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);
 void window_warp(int x, int y);
+// Hands path to the window as a dropped file, through its own events.
+void window_drop(const std::string& path);
 void window_key_idle();             // an empty key poll
 // input.cpp: a key poll made while the printer port is waited for
 void poll_keys_while_waiting();

@@ -1,6 +1,11 @@
 // The input-script language (docs/scripting.md): one command per line,
 // turned into a list of events that input.cpp delivers to the program's
-// polls.
+// polls. The commands that depend on what the program shows (menu, answer,
+// choose, value, wait, expect, exit) stay events of their own until they
+// come to the front of the script while the program runs; then the user
+// interface's seam says what waits, and they become the keys a user would
+// press there.
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
@@ -108,6 +113,13 @@ const Usage USAGES[] = {
     {"drag", 4, 4, "4: X1 Y1 X2 Y2"},
     {"shot", 1, 1, "1: FILE.png"},
     {"idle", 1, 1, "1: N"},
+    {"wait", 0, 0, "none"},
+    {"exit", 0, 0, "none"},
+    {"menu", 1, size_t(-1), "1 or more: WORD ..."},
+    {"answer", 1, 1, "1: yes or no"},
+    {"choose", 1, 1, "1: NAME"},
+    {"value", 1, 1, "1: N"},
+    {"drop", 1, 1, "1: FILE"},
 };
 
 const Usage* usage_of(const std::string& command) {
@@ -145,6 +157,17 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
         for (unsigned char c : text) out.push_back({EventKind::KEY, key_for_char(c)});
         return true;
     }
+    // `drop` too: a path may hold blanks.
+    if (line.size() > 4 && lower(line.substr(0, 4)) == "drop" && (line[4] == ' ' || line[4] == '\t')) {
+        ScriptEvent e{EventKind::DROP};
+        e.file = line.substr(5);
+        if (e.file.empty() || e.file.find('\0') != std::string::npos) {
+            error = "drop needs a file name";
+            return false;
+        }
+        out.push_back(e);
+        return true;
+    }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
 
     std::istringstream words(line);
@@ -174,8 +197,64 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
         return false;
     };
 
+    // The text to look for is the rest of the line, inner blanks kept.
+    auto rest_of_line = [&]() {
+        std::string text = line.substr(line.find_first_of(" \t") == std::string::npos
+                                           ? line.size()
+                                           : line.find_first_of(" \t"));
+        const size_t first = text.find_first_not_of(" \t");
+        if (first == std::string::npos) return std::string();
+        return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+    };
+    auto dynamic = [&](EventKind kind, const char* name, const std::string& text, int first = 0) {
+        ScriptEvent e{kind, first};
+        e.file = text;
+        e.command = name;
+        out.push_back(e);
+    };
+
     int x1, y1, x2, y2, bit = 1;
-    if (command == "key") {
+    if (command == "wait") {
+        if (!want()) return false;
+        dynamic(EventKind::WAIT, "wait", "");
+    } else if (command == "menu") {
+        if (!want()) return false;
+        for (size_t i = 0; i < args.size(); ++i)
+            dynamic(EventKind::MENU, "menu", args[i], i == 0 ? 1 : 0);
+    } else if (command == "exit") {
+        // File > Exit > Yes from wherever the menus stand.
+        if (!want()) return false;
+        dynamic(EventKind::MENU, "exit", "File", 1);
+        dynamic(EventKind::MENU, "exit", "Exit");
+        dynamic(EventKind::ANSWER, "exit", "yes");
+    } else if (command == "answer") {
+        if (!want()) return false;
+        const std::string word = lower(args[0]);
+        if (word != "yes" && word != "no") {
+            error = "answer: bad answer '" + args[0] + "' (yes or no)";
+            return false;
+        }
+        dynamic(EventKind::ANSWER, "answer", word);
+    } else if (command == "choose") {
+        if (!want()) return false;
+        dynamic(EventKind::CHOOSE, "choose", args[0]);
+    } else if (command == "value") {
+        int n;
+        if (!want()) return false;
+        if (!parse_int(args[0], -32768, 32767, n)) {
+            error = "value: bad number '" + args[0] + "'";
+            return false;
+        }
+        dynamic(EventKind::VALUE, "value", args[0], n);
+    } else if (command == "expect" || command == "expect-not") {
+        const std::string text = rest_of_line();
+        if (text.empty()) {
+            error = command + " needs text";
+            return false;
+        }
+        dynamic(command == "expect" ? EventKind::EXPECT : EventKind::EXPECT_NOT,
+                command == "expect" ? "expect" : "expect-not", text);
+    } else if (command == "key") {
         if (!want()) return false;
         uint16_t code;
         if (!parse_key_name(args[0], code)) {
@@ -283,6 +362,161 @@ bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std
     }
     events.insert(events.end(), parsed.begin(), parsed.end());
     return true;
+}
+
+// ---- the commands that depend on what the program shows ----------------
+
+namespace {
+
+// How many Esc keys a menu path sends at most to back out to its first word:
+// far more than the menus nest, so a loop that never leaves ends the run.
+constexpr int MAX_BACK_OUT = 32;
+
+// Menu words are compared without case, with '_' and a blank taken alike.
+std::string folded(const std::string& word) {
+    std::string f = lower(word);
+    std::replace(f.begin(), f.end(), '_', ' ');
+    return f;
+}
+
+std::string joined(const std::vector<std::string>& items) {
+    std::string s;
+    for (const std::string& item : items) s += (s.empty() ? "" : ", ") + item;
+    return s;
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+[[noreturn]] void script_fails(const ScriptEvent& e, const std::string& why) {
+    std::fprintf(stderr, "%s: %s: %s\n", script_place(e.line).c_str(), e.command, why.c_str());
+    throw ProgramExit{4};
+}
+
+UiShown shown_now(const ScriptEvent& e) {
+    if (!state.ui_seam.describe) script_fails(e, "the program does not say what it shows");
+    UiShown shown;
+    state.ui_seam.describe(shown);
+    return shown;
+}
+
+// Replaces the event at the front by the keys that make the choice.
+void send_keys_for(int choice) {
+    const ScriptEvent e = state.script.front();
+    state.script.pop_front();
+    std::vector<uint16_t> keys = state.ui_seam.keys_to ? state.ui_seam.keys_to(choice)
+                                                       : std::vector<uint16_t>{};
+    for (auto k = keys.rbegin(); k != keys.rend(); ++k) {
+        ScriptEvent key{EventKind::KEY, *k};
+        key.line = e.line;
+        key.command = e.command;
+        state.script.push_front(key);
+    }
+}
+
+// The item of the menu line that a word names, counted from 1; 0 when none.
+int item_named(const UiShown& shown, const std::string& word) {
+    const std::string want = folded(word);
+    for (size_t i = 0; i < shown.menu_items.size(); ++i)
+        if (folded(shown.menu_items[i]) == want) return int(i) + 1;
+    return 0;
+}
+
+void run_menu_word(ScriptEvent& e, const UiShown& shown) {
+    const int item = item_named(shown, e.file);
+    if (item > 0) return send_keys_for(item);
+    // The first word of a path is looked for on the way back to the main
+    // menu: one Esc goes back one menu (or leaves any other loop).
+    if (e.a == 1 && !shown.top_menu && e.b < MAX_BACK_OUT) {
+        ++e.b;
+        ScriptEvent esc{EventKind::KEY, KEY_ESC};
+        esc.line = e.line;
+        esc.command = e.command;
+        state.script.push_front(esc);
+        return;
+    }
+    script_fails(e, "no item " + quoted(e.file) + " on the menu line (" +
+                        (shown.menu_items.empty() ? std::string("none waits for a choice")
+                                                  : "items: " + joined(shown.menu_items)) +
+                        ")");
+}
+
+void run_answer(const ScriptEvent& e, const UiShown& shown) {
+    if (shown.waiting != UiWait::YES_NO)
+        script_fails(e, "no Yes/No question shown (menu line: " + quoted(shown.menu_line) + ")");
+    const int item = item_named(shown, e.file);
+    if (item == 0) script_fails(e, "no item " + quoted(e.file) + " on the Yes/No line");
+    send_keys_for(item);
+}
+
+void run_choose(const ScriptEvent& e, const UiShown& shown) {
+    if (shown.waiting != UiWait::CHOOSER)
+        script_fails(e, "no file list shown (menu line: " + quoted(shown.menu_line) + ")");
+    const std::vector<std::string>& names = shown.list_names;
+    // The name as written first, then in any case.
+    auto at = std::find(names.begin(), names.end(), e.file);
+    if (at == names.end())
+        at = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+            return strcasecmp(name.c_str(), e.file.c_str()) == 0;
+        });
+    if (at == names.end())
+        script_fails(e, "no file " + quoted(e.file) + " in the list (files: " + joined(names) + ")");
+    send_keys_for(int(at - names.begin()));
+}
+
+std::string steps_text(const std::vector<int>& steps) {
+    bool consecutive = true;
+    for (size_t i = 1; i < steps.size(); ++i)
+        if (steps[i] != steps[i - 1] + 1) consecutive = false;
+    if (steps.empty()) return "none";
+    if (consecutive) return std::to_string(steps.front()) + ".." + std::to_string(steps.back());
+    std::string s;
+    for (int step : steps) s += (s.empty() ? "" : ", ") + std::to_string(step);
+    return s;
+}
+
+void run_value(const ScriptEvent& e, const UiShown& shown) {
+    if (shown.waiting != UiWait::SLIDER)
+        script_fails(e, "no slider shown (menu line: " + quoted(shown.menu_line) + ")");
+    const std::vector<int>& steps = shown.slider_steps;
+    const auto at = std::find(steps.begin(), steps.end(), e.a);
+    if (at == steps.end())
+        script_fails(e, e.file + " is not a step of the slider (steps: " + steps_text(steps) + ")");
+    send_keys_for(int(at - steps.begin()));
+}
+
+void run_expect(const ScriptEvent& e, const UiShown& shown) {
+    const bool seen = shown.menu_line.find(e.file) != std::string::npos ||
+                      shown.message_lines[0].find(e.file) != std::string::npos ||
+                      shown.message_lines[1].find(e.file) != std::string::npos;
+    const bool wanted = e.kind == EventKind::EXPECT;
+    if (seen != wanted)
+        script_fails(e, quoted(e.file) + (wanted ? " not shown" : " shown") + " (menu line: " +
+                            quoted(shown.menu_line) + "; message lines: " +
+                            quoted(shown.message_lines[0]) + ", " +
+                            quoted(shown.message_lines[1]) + ")");
+    state.script.pop_front();
+}
+
+}  // namespace
+
+bool program_waits(const ScriptEvent& e) {
+    if (!state.ui_seam.waiting) script_fails(e, "the program does not say what it shows");
+    return state.ui_seam.waiting() != UiWait::NONE;
+}
+
+void expand_script_front() {
+    ScriptEvent& e = state.script.front();
+    const UiShown shown = shown_now(e);
+    state.starved = 0;
+    switch (e.kind) {
+        case EventKind::MENU: return run_menu_word(e, shown);
+        case EventKind::ANSWER: return run_answer(e, shown);
+        case EventKind::CHOOSE: return run_choose(e, shown);
+        case EventKind::VALUE: return run_value(e, shown);
+        case EventKind::EXPECT:
+        case EventKind::EXPECT_NOT: return run_expect(e, shown);
+        default: return;
+    }
 }
 
 }  // namespace platform::detail

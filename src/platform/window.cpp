@@ -41,7 +41,7 @@ namespace {
     X(SDL_WaitEventTimeout) X(SDL_WarpMouseInWindow) X(SDL_GetRendererOutputSize) \
     X(SDL_SetRenderDrawColor) X(SDL_SetWindowFullscreen) X(SDL_GetWindowFlags) \
     X(SDL_SetWindowIcon) X(SDL_CreateRGBSurfaceWithFormatFrom) X(SDL_FreeSurface) \
-    X(SDL_GetModState) X(SDL_SetWindowMinimumSize)
+    X(SDL_GetModState) X(SDL_SetWindowMinimumSize) X(SDL_free) X(SDL_strdup) X(SDL_PushEvent)
 
 struct SdlApi {
 #define SDL_MEMBER(name) decltype(&::name) name = nullptr;
@@ -327,11 +327,7 @@ bool window_open(std::string& error) {
     win.window = sdl.SDL_CreateWindow("Quillora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                   SCREEN_WIDTH * win.scale, SCREEN_HEIGHT * win.scale,
                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (win.window) {
-        // Below half size the text can no longer be read.
-        sdl.SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH / 2, SCREEN_HEIGHT / 2);
-        set_icon();
-    }
+    if (win.window) set_icon();
     if (win.window) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, 0);
     if (win.window && !win.renderer) win.renderer = sdl.SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
     if (win.renderer)
@@ -346,6 +342,10 @@ bool window_open(std::string& error) {
     sdl.SDL_ShowCursor(SDL_DISABLE);  // the layer draws its own cursor
     state.screen_changed = true;
     present();
+    // Smaller than the screen, rows of pixels would be dropped and the menus
+    // could no longer be read. Set once the window is shown: X11 forgets a
+    // minimum given before.
+    sdl.SDL_SetWindowMinimumSize(win.window, SCREEN_WIDTH, SCREEN_HEIGHT);
     return true;
 }
 
@@ -385,6 +385,10 @@ void window_pump() {
                 }
                 break;
             case SDL_MOUSEWHEEL: wheel_keys(e.wheel); break;
+            case SDL_DROPFILE:
+                if (e.drop.file) state.dropped_files.push_back(e.drop.file);
+                sdl.SDL_free(e.drop.file);
+                break;
             case SDL_MOUSEMOTION:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: win.mouse_events.push_back(e); break;
@@ -456,6 +460,16 @@ void window_key_idle() {
         window_wait(20);
     }
     win.key_only_polls = 0;
+}
+
+void window_drop(const std::string& path) {
+    if (!win.window) return;
+    SDL_Event e{};
+    e.type = SDL_DROPFILE;
+    e.drop.file = sdl.SDL_strdup(path.c_str());
+    e.drop.windowID = 0;
+    if (sdl.SDL_PushEvent(&e) != 1) sdl.SDL_free(e.drop.file);
+    win.last_pump = 0;  // looked at by the next pump
 }
 
 void window_warp(int x, int y) {

@@ -29,6 +29,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 ShellState shell;
 WorkBuffers buffers;
@@ -142,6 +143,8 @@ void end_title_screen() {
 }
 
 void start_up() {
+    // Scripts ask what the program shows from its first wait on.
+    install_ui_seam();
     check_display_adapter();
     blank_palette();
     set_palette_entry(title_color, palette_colour(60, 60, 60));
@@ -170,6 +173,7 @@ void start_up() {
 
 void main_menu_loop() {
     for (;;) {
+        while (platform::file_dropped()) load_dropped_file();
         clear_menu_line();
         show_menu_line(menu_line_block[ML_MAIN]);
         clear_message_area();

@@ -35,4 +35,7 @@ bool default_file_readable(char* field);
 // Loads the image named on the command line as a new image (nothing when
 // path is empty); errors are reported as File > Load reports them.
 void load_start_image(const std::string& path);
+// A file dropped on the window: loaded as New, after the overwrite question
+// when an image is loaded.
+void load_dropped_file();
 [[noreturn]] void exit_after_fatal();

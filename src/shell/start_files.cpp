@@ -8,9 +8,12 @@
 #include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "platform/desktop.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "store/layout.h"
+#include "ui/dialogs.h"
 #include "ui/messages.h"
+#include "ui/screen.h"
 
 namespace {
 
@@ -68,8 +71,11 @@ bool default_file_readable(char* field) {
     return true;  // a missing file is named by the reader, as any it cannot open
 }
 
-void load_start_image(const std::string& path) {
-    if (path.empty()) return;
+namespace {
+
+// Loads path as New and names the image after it, as far as the steps of a
+// load go; the caller has asked what it needs to.
+void load_named_image(const std::string& path) {
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     // A pipe or a device would block the read; it is a file that cannot be
@@ -84,4 +90,27 @@ void load_start_image(const std::string& path) {
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     if (lay_out_after_read(result, before, LOAD_NEW)) set_image_name(path);
+}
+
+}  // namespace
+
+void load_start_image(const std::string& path) {
+    if (path.empty()) return;
+    load_named_image(path);
+}
+
+void load_dropped_file() {
+    const std::string path = platform::take_dropped_file();
+    if (path.empty()) return;
+    clear_message_area();
+    if (store_layout.image_present) {
+        show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Ok to Overwrite Current Image?");
+        const bool yes = confirm();
+        clear_message_area();
+        if (!yes) return show_status(STATUS_BLANK);
+    }
+    load_named_image(path);
+    show_status(STATUS_WORKING);
+    if (store_layout.preview_mode) prepare_result_half();
+    show_status(STATUS_BLANK);
 }

@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 char file_names[MAX_LISTED_FILES][13];
 char* file_name_table[MAX_LISTED_FILES];
@@ -121,10 +122,12 @@ int choose_file(const char* pattern) {
     const bool fits = list.n <= VISIBLE_LINES;
 
     KeyCode key = 0;
+    const WaitingFor waiting(platform::UiWait::CHOOSER);
     do {
         // The names are drawn before input is handled, so that a highlight
         // made by the very first key is not painted over.
         if (!list.list_drawn) list.draw_names();
+        note_file_list(list.n, list.top, list.sel, VISIBLE_LINES, list.top_limit);
 
         show_cursor();
         read_mouse();
@@ -211,6 +214,7 @@ const char* ask_file_name(int max_length, const char* extension) {
     char name[NAME_FIELD + 1] = {};
     int length = 0;
     flush_keys();
+    const WaitingFor waiting(platform::UiWait::NAME_PROMPT);
     for (;;) {
         const int c = read_name_key();
         if (c == CHAR_ESC) {

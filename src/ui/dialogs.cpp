@@ -9,6 +9,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 uint8_t number_format = 1;
 
@@ -45,6 +46,7 @@ void show_value_cell(int value) {
 }  // namespace
 
 void show_text(int row, int column, int colour, const char* text) {
+    note_text(row, column, text);
     platform::text(row, column, colour, text);
 }
 
@@ -88,11 +90,9 @@ void format_number(int value) {
         std::snprintf(out, size, "%08lu", digits);
         break;
     }
-    case 4: {
-        const int16_t percent = static_cast<int16_t>(static_cast<int16_t>(value * 100) / 16);
-        std::snprintf(out, size, "    %4d%s", percent, "%");
+    case 4:
+        std::snprintf(out, size, "    %4d%s", slider_number(value), "%");
         break;
-    }
     case 6:
         std::snprintf(out, size, "[%3d]", static_cast<int16_t>(value));
         break;
@@ -100,6 +100,11 @@ void format_number(int value) {
         std::snprintf(out, size, "[%3X]", static_cast<unsigned>(static_cast<uint16_t>(value)));
         break;
     }
+}
+
+int slider_number(int value) {
+    if (current_format != 4) return value;
+    return static_cast<int16_t>(static_cast<int16_t>(value * 100) / 16);
 }
 
 void show_slider_values(int minimum, int maximum, int value) {
@@ -129,7 +134,9 @@ int16_t ask_value(int16_t value, int16_t minimum, int16_t maximum) {
     int thumb_x = TRACK_X1 + offset;
     flush_keys();
 
+    const WaitingFor waiting(platform::UiWait::SLIDER);
     for (;;) {
+        note_slider(value, minimum, maximum);
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();

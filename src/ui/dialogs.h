@@ -20,5 +20,8 @@ void show_lower_message();
 bool confirm();
 void set_number_format();
 void format_number(int value);
+// The number the slider shows for a value in the format in force: the
+// percent for the percent format, the value itself for the others.
+int slider_number(int value);
 void show_slider_values(int minimum, int maximum, int value);
 int16_t ask_value(int16_t value, int16_t minimum, int16_t maximum);

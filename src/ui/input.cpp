@@ -4,6 +4,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "ui/shown.h"
 
 MouseState mouse;
 
@@ -81,6 +82,7 @@ bool esc_pressed() { return key_char(poll_key()) == CHAR_ESC; }
 void flush_keys() { platform::flush_key_buffer(); }
 
 void wait_key_or_button() {
+    const WaitingFor waiting(platform::UiWait::ANY_KEY);
     flush_keys();
     mouse.mouse_buttons = 0;
     KeyCode key = 0;

@@ -8,6 +8,7 @@
 #include "platform/platform.h"
 #include "ui/input.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 const char* const menu_text[MENU_LINE_COUNT] = {
     "                                                                              ",
@@ -176,12 +177,16 @@ int select_menu(const MenuDescriptor& desc) {
 
     save_screen_block(0, 0, 7, 15, menu_highlight_block);
     flush_keys();
+    const WaitingFor waiting(desc);
     for (;;) {
+        note_menu_highlight(result);
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();
 
-        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP) {
+        // A file dropped on the window goes back to the main menu as Esc
+        // would, menu by menu, and is opened there.
+        if (mouse.mouse_buttons == 2 || key == KEY_ESC || key == KEY_UP || platform::file_dropped()) {
             result = MENU_BACK;
             break;
         }

@@ -11,6 +11,7 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
+#include "ui/shown.h"
 
 ViewLayout view;
 
@@ -21,6 +22,7 @@ ScreenBlock menu_highlight_block = nullptr;
 ScreenBlock list_highlight_block = nullptr;
 
 void fill_rect(int x1, int y1, int x2, int y2, int colour) {
+    note_fill(x1, y1, x2, y2);
     platform::fill_rect(x1, y1, x2, y2, colour);
 }
 
@@ -135,7 +137,10 @@ void allocate_screen_blocks() {
 
 // ---- named areas -----------------------------------------------------------
 
-void show_menu_line(const uint8_t* block) { put_screen_block(0, 0, block); }
+void show_menu_line(const uint8_t* block) {
+    note_menu_line_shown(block);
+    put_screen_block(0, 0, block);
+}
 
 void clear_menu_line() { show_menu_line(menu_line_block[ML_BLANK]); }
 

@@ -316,6 +316,28 @@ TEST(TestCommand, EachStageIsOneLineAndAFailureShowsItsLog) {
     EXPECT_EQ(f.read("logs/quiet.log"), "compiling a.cpp\nsummary: 3 tests passed\n");
 }
 
+// The mutation check stops, before it builds anything, at a line whose text
+// the sources no longer hold exactly once, and says which line.
+TEST(MutationCheck, ALineThatNoLongerAppliesStopsItBeforeAnyBuild) {
+    Folder f(false);
+    f.write("list.txt",
+            "# a comment\n"
+            "src/ui/dialogs.cpp | test_ui | * | if (maximum <= minimum) return value; ==> return value;\n"
+            "src/ui/dialogs.cpp | test_ui | * | text that is not there ==> x\n"
+            "src/ui/dialogs.cpp | test_ui | * | ; ==> ;;\n");
+    const std::string command = "cd '" + f.path.string() + "' && bash '" QUILLORA_SOURCE_DIR
+                                "/tools/mutate.sh' list.txt build >out.txt 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string out = f.read("out.txt");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << out;
+    EXPECT_EQ(out.find("list.txt:2"), std::string::npos) << out;
+    EXPECT_NE(out.find("list.txt:3: src/ui/dialogs.cpp holds \"text that is not there\" 0 times"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("list.txt:4:"), std::string::npos) << out;
+    EXPECT_NE(out.find("nothing was built"), std::string::npos) << out;
+    EXPECT_FALSE(f.exists("build/out"));
+}
+
 // `cmake --install` into a scratch prefix: the program, its data, the man
 // page and the desktop entry land in their places, and the installed
 // program prepares an empty folder with --init and loads a sample there.

@@ -91,4 +91,30 @@ TEST(FormatsEndToEnd, AFileThatCannotBeLoadedIsNamedOnStandardError) {
     EXPECT_TRUE(e2e::text_at(s, 3, 5, "ERROR - Not an 8-Bit Gray PCX Image"));
 }
 
+// A file dropped on the window loads as New: at once without an image,
+// after the overwrite question with one (No keeps it), and from inside a
+// menu, which it leaves as Esc would.
+TEST(FormatsEndToEnd, ADroppedFileLoadsAsNewAfterTheOverwriteQuestion) {
+    Folder f;
+    const Picture Q = picture(120, 30, [](int x, int y) { return 255 - ((x + y) & 255); });
+    f.write("first.png", gray_png(P));
+    f.write("second.pcx", rgb_pcx(Q));
+    const std::string script = std::string(e2e::PAST_TITLE) + "drop first.png\nidle 5\n" + SAVE_ENTIRE +
+                               "type ONE\nkey Enter\nidle 5\n" +
+                               // Inside File > Load, answered No: the image stays.
+                               "click 24 8\nclick 24 8\ndrop second.pcx\nidle 5\nshot question.png\n" +
+                               "click 84 8\nidle 5\n" + SAVE_ENTIRE + "type TWO\nkey Enter\nidle 5\n" +
+                               // Answered Yes: the dropped image replaces it.
+                               "drop second.pcx\nidle 5\nclick 28 8\nidle 5\n" + SAVE_ENTIRE +
+                               "type THREE\nkey Enter\nidle 5\n";
+    const e2e::Result r = e2e::run(f, script);
+    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(saved(f, "ONE.PCX"), P);
+    e2e::Shot s;
+    ASSERT_TRUE(e2e::read_shot(f / "question.png", s));
+    EXPECT_TRUE(e2e::text_at(s, 4, 5, "Ok to Overwrite Current Image?"));
+    EXPECT_EQ(saved(f, "TWO.PCX"), P);
+    EXPECT_EQ(saved(f, "THREE.PCX"), Q);
+}
+
 }  // namespace

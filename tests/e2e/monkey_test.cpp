@@ -1,9 +1,11 @@
 // Random input: seeded scripts of keys, clicks and drags, part noise and
-// part short walks through the menus (load, save, preview, colours, scroll),
-// run in a folder holding the defaults and two small images. Every run must
-// end normally (File > Exit or the script used up) without an error on the
-// text screen and without a sanitizer report.
+// part short walks through the menus (load, save, preview, colours, scroll,
+// print), run in a folder holding the defaults and two small images. Every
+// run must end normally (File > Exit or the script used up) without an error
+// on the text screen and without a sanitizer report; the print jobs it wrote
+// are then read back by --print-preview, which must take them whole.
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -25,11 +27,14 @@ std::string encode_pcx(int width, int depth) {
 // library gives the same script.
 class Monkey {
 public:
-    explicit Monkey(uint32_t seed) : rng_(seed) {}
+    explicit Monkey(uint32_t seed) : rng_(seed), print_rng_(seed ^ 0x9E3779B9u) {}
 
     std::string script(int events) {
         add("key Enter");
         while (count_ < events) {
+            // Prints come from a generator of their own, so that the rest of
+            // each seed's script is what it always was.
+            if (print_rng_() % 100 < 4) print();
             if (pick(100) < 18)
                 walk();
             else
@@ -40,6 +45,7 @@ public:
 
 private:
     std::mt19937 rng_;
+    std::mt19937 print_rng_;
     std::string text_;
     int count_ = 0;
 
@@ -99,6 +105,39 @@ private:
         else if (p < 93) move();
         else if (p < 96) add(BUTTONS[pick(4)]);
         else name();
+    }
+
+    // Menu item n of the line shown, by keys; a print walk draws from its
+    // own generator.
+    int print_pick(int n) { return int(print_rng_() % uint32_t(n)); }
+    void keys_to(int n) {
+        for (int k = 0; k < n; ++k) add("key Right");
+        add("key Enter");
+    }
+    // Options > Printer or Printer_Res now and then, then File > Print with
+    // one of the methods, Yes (or No), and sometimes Esc part-way.
+    void print() {
+        if (print_pick(3) == 0) {
+            keys_to(5);
+            keys_to(3);
+            keys_to(1 + print_pick(2));
+        }
+        if (print_pick(3) == 0) {
+            keys_to(5);
+            keys_to(4);
+            keys_to(1 + print_pick(4));
+        }
+        keys_to(1);
+        keys_to(3);
+        const int method = 1 + print_pick(5);
+        keys_to(method);
+        if (method == 1) {
+            for (int n = print_pick(40); n > 0; --n) add(print_pick(2) ? "key Right" : "key Left");
+            add("key Enter");
+        }
+        keys_to(print_pick(5) == 0 ? 2 : 1);  // No or Yes
+        if (print_pick(4) == 0) add("idle " + std::to_string(print_pick(20)) + "\nkey Esc");
+        add("idle 20");
     }
 
     // A short purposeful walk, so that the runs get past the menus.
@@ -198,12 +237,21 @@ TEST_P(MonkeyE2E, RandomInputEndsCleanly) {
     f.write("A.PCX", encode_pcx(3, 200));
     f.write("B.PCX", encode_pcx(650, 2));
     const std::string script = Monkey(seed).script(250);
-    e2e::Result r = e2e::run(f, script, options_for(seed));
+    std::vector<std::string> options = options_for(seed);
+    options.insert(options.end(), {"--printer", "JOB.PRN"});
+    e2e::Result r = e2e::run(f, script, options);
     EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 3) << "exit code " << r.exit_code << "\n"
                                                       << r.stderr_text;
     EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(r.stderr_text.find("Sanitizer"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(r.stderr_text.find("runtime error"), std::string::npos) << r.stderr_text;
+    if (!f.exists("JOB.PRN")) return;
+    // Every job this program wrote reads back whole.
+    const std::string command = "cd '" + f.path.string() + "' && '" QUILLORA_BINARY
+                                "' --print-preview JOB.PRN PAGE.png >preview.txt 2>preview_err.txt";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << f.read("preview_err.txt");
+    EXPECT_EQ(f.read("preview_err.txt"), "");
 }
 
 // Seeds 82 and up press the button at the very first poll after

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <fstream>
 
@@ -103,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"press middle", "line 1: "}, BadLine{"release", "line 1: "},
                       BadLine{"click 1 2 up", "line 1: "}, BadLine{"drag 1 2 3", "line 1: "},
                       BadLine{"shot", "line 1: "}, BadLine{"idle -1", "line 1: "},
-                      BadLine{"idle x", "line 1: "}));
+                      BadLine{"idle x", "line 1: "}, BadLine{"menu", "line 1: "},
+                      BadLine{"menu   # Edit", "line 1: "}, BadLine{"wait 10", "line 1: "},
+                      BadLine{"exit now", "line 1: "}, BadLine{"answer", "line 1: "},
+                      BadLine{"answer maybe", "line 1: "}, BadLine{"answer yes no", "line 1: "},
+                      BadLine{"choose", "line 1: "}, BadLine{"choose A.PCX B.PCX", "line 1: "},
+                      BadLine{"value", "line 1: "}, BadLine{"value 1.5", "line 1: "},
+                      BadLine{"value 40000", "line 1: "}, BadLine{"expect", "line 1: "},
+                      BadLine{"expect-not  # nothing", "line 1: "}));
 
 // The message says what the command expected.
 TEST_F(Input, ScriptErrorsSayWhatWasExpected) {
@@ -120,6 +128,11 @@ TEST_F(Input, ScriptErrorsSayWhatWasExpected) {
         {"drag 1 2 3 y", "line 1: drag: bad coordinate 'y' (0..479)"},
         {"press middle", "line 1: press: bad button 'middle' (left or right)"},
         {"jump 1 2", "line 1: unknown command 'jump'"},
+        {"menu", "line 1: menu: wrong number of arguments (expected 1 or more: WORD ...)"},
+        {"Wait 3", "line 1: wait: wrong number of arguments (expected none)"},
+        {"answer maybe", "line 1: answer: bad answer 'maybe' (yes or no)"},
+        {"value x", "line 1: value: bad number 'x'"},
+        {"expect   # a comment", "line 1: expect needs text"},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -244,6 +257,167 @@ TEST_F(Input, IdleTakesItsPolls) {
     read();
     EXPECT_FALSE(key_waiting());
     EXPECT_EQ(poll_key(), 0x1E61);
+}
+
+// ---- commands that depend on what the program shows --------------------------
+
+// A stand-in for the user interface behind the seam: what it shows is set by
+// the test, and the keys for choice n are n times 'a' and Enter.
+struct FakeUi {
+    UiWait waiting = UiWait::NONE;
+    UiShown shown;
+    static FakeUi& now() {
+        static FakeUi ui;
+        return ui;
+    }
+    static void install() {
+        now() = FakeUi{};
+        UiSeam seam;
+        seam.waiting = [] { return now().waiting; };
+        seam.describe = [](UiShown& s) {
+            s = now().shown;
+            s.waiting = now().waiting;
+        };
+        seam.keys_to = [](int choice) {
+            std::vector<uint16_t> keys(size_t(choice), uint16_t(0x1E61));
+            keys.push_back(0x1C0D);
+            return keys;
+        };
+        set_ui_seam(seam);
+    }
+};
+
+class Shown : public Input {
+protected:
+    void SetUp() override {
+        Input::SetUp();
+        FakeUi::install();
+    }
+    static FakeUi& ui() { return FakeUi::now(); }
+    // Key polls until a key comes (at most limit); the keys taken.
+    static std::vector<uint16_t> keys(int count) {
+        std::vector<uint16_t> got;
+        for (int i = 0; i < 1000 && int(got.size()) < count; ++i)
+            if (uint16_t k = poll_key()) got.push_back(k);
+        return got;
+    }
+    // The exit code and message of a run the script ended.
+    static std::pair<int, std::string> ended(const std::function<void()>& polls) {
+        ::testing::internal::CaptureStderr();
+        int code = -1;
+        try {
+            polls();
+        } catch (const ProgramExit& e) {
+            code = e.code;
+        }
+        return {code, ::testing::internal::GetCapturedStderr()};
+    }
+};
+
+TEST_F(Shown, WaitTakesPollsUntilTheProgramWaitsForTheUser) {
+    script("wait\nkey a\n");
+    for (int i = 0; i < 5000; ++i) ASSERT_EQ(poll_key(), 0);  // an operation's Esc polls
+    read();
+    ui().waiting = UiWait::SLIDER;
+    EXPECT_EQ(poll_key(), 0x1E61);  // the same poll goes on to the key
+}
+
+TEST_F(Shown, MenuWordsBecomeTheKeysOfTheirItemsOnceTheProgramWaits) {
+    ui().shown.menu_items = {"Load", "Save", "Print", "Exit"};
+    script("menu save EXIT\n");
+    EXPECT_EQ(poll_key(), 0);  // working: nothing is sent
+    ui().waiting = UiWait::MENU;
+    EXPECT_EQ(keys(3), (std::vector<uint16_t>{0x1E61, 0x1E61, 0x1C0D}));
+    ui().waiting = UiWait::NONE;  // Save works; the next word waits for it
+    EXPECT_EQ(keys(1), std::vector<uint16_t>{});
+    ui().waiting = UiWait::MENU;
+    EXPECT_EQ(keys(5), (std::vector<uint16_t>{0x1E61, 0x1E61, 0x1E61, 0x1E61, 0x1C0D}));
+}
+
+TEST_F(Shown, AFirstWordNotShownBacksOutWithEscUntilTheMainMenu) {
+    ui().waiting = UiWait::MENU;
+    ui().shown.menu_items = {"Sharpen", "Blur"};
+    script("menu Status\n");
+    EXPECT_EQ(keys(1), std::vector<uint16_t>{0x011B});
+    ui().shown.menu_items = {"File", "Display", "Status"};
+    ui().shown.top_menu = true;
+    EXPECT_EQ(keys(4), (std::vector<uint16_t>{0x1E61, 0x1E61, 0x1E61, 0x1C0D}));
+}
+
+TEST_F(Shown, CommandsThatDoNotFitWhatIsShownEndTheRunWithCode4) {
+    using Items = std::vector<std::string>;
+    const Items main_items{"File", "Edit"};
+    const struct {
+        const char* script;
+        UiWait waiting;
+        Items items;
+        bool top;
+        const char* message;
+    } cases[] = {
+        {"menu Foo", UiWait::MENU, main_items, true,
+         "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
+        {"menu Edit Foo", UiWait::MENU, main_items, true,
+         "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
+        {"\n\nmenu Foo", UiWait::ANY_KEY, {}, true,
+         "script line 3: menu: no item 'Foo' on the menu line (none waits for a choice)\n"},
+        // A loop that Esc never leaves: the run ends rather than hang.
+        {"menu Foo", UiWait::MENU, {"Ok"}, false,
+         "script line 1: menu: no item 'Foo' on the menu line (items: Ok)\n"},
+        {"exit", UiWait::MENU, {"Load", "Save"}, true,
+         "script line 1: exit: no item 'File' on the menu line (items: Load, Save)\n"},
+        {"answer yes", UiWait::MENU, main_items, true,
+         "script line 1: answer: no Yes/No question shown (menu line: 'File  Edit')\n"},
+        {"choose A.PCX", UiWait::CHOOSER, {}, false,
+         "script line 1: choose: no file 'A.PCX' in the list (files: B.PCX, C.PCX)\n"},
+        {"choose A.PCX", UiWait::SLIDER, {}, false,
+         "script line 1: choose: no file list shown (menu line: 'File  Edit')\n"},
+        {"value 3", UiWait::SLIDER, {}, false,
+         "script line 1: value: 3 is not a step of the slider (steps: 37, 43, 50)\n"},
+        {"value 3", UiWait::MENU, main_items, false,
+         "script line 1: value: no slider shown (menu line: 'File  Edit')\n"},
+        {"expect Saving", UiWait::NONE, {}, false,
+         "script line 1: expect: 'Saving' not shown (menu line: 'File  Edit'; message lines: "
+         "'Working...', '')\n"},
+        {"expect-not Work", UiWait::NONE, {}, false,
+         "script line 1: expect-not: 'Work' shown (menu line: 'File  Edit'; message lines: "
+         "'Working...', '')\n"},
+    };
+    for (const auto& c : cases) {
+        fresh();
+        FakeUi::install();
+        ui().waiting = c.waiting;
+        ui().shown.menu_items = c.items;
+        ui().shown.top_menu = c.top;
+        ui().shown.menu_line = "File  Edit";
+        ui().shown.message_lines[0] = "Working...";
+        ui().shown.list_names = {"B.PCX", "C.PCX"};
+        ui().shown.slider_steps = {37, 43, 50};
+        script(c.script);
+        int escapes = 0;
+        const auto [code, message] = ended([&] {
+            for (int i = 0; i < 1000; ++i) escapes += poll_key() == 0x011B;
+        });
+        EXPECT_EQ(code, 4) << c.script;
+        EXPECT_EQ(message, c.message) << c.script;
+        // Only a first menu word off the main menu backs out, 32 times at most.
+        const bool backs_out = std::string(c.script).rfind("menu", 0) == 0 && !c.top;
+        EXPECT_EQ(escapes, backs_out ? 32 : 0) << c.script;
+    }
+}
+
+TEST_F(Shown, ExpectHoldsForAPartOfTheMenuLineOrAMessageLine) {
+    ui().shown.menu_line = "Sharpen  Blur";
+    ui().shown.message_lines[1] = "Press any key to continue";
+    script("expect n  B\nexpect any key\nexpect-not press\nkey a\n");
+    EXPECT_EQ(poll_key(), 0x1E61);
+}
+
+TEST_F(Shown, WithoutTheSeamTheCommandsEndTheRun) {
+    fresh();  // a platform no interface has told anything
+    script("\nwait\n");
+    const auto [code, message] = ended([] { poll_key(); });
+    EXPECT_EQ(code, 4);
+    EXPECT_EQ(message, "script line 2: wait: the program does not say what it shows\n");
 }
 
 class Shots : public Input {

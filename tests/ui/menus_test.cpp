@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ui/dialogs.h"
+#include "ui/shown.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -41,6 +42,27 @@ TEST(MenuTable, BoundariesFallInTheGapsAfterEachWord) {
 TEST(MenuTable, CaptionsAndLabelsHaveNoItems) {
     for (int line : {0, 30, 31, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44})
         for (int16_t w : menu_descriptor(line)) EXPECT_EQ(w, 0) << line;
+}
+
+// What scripts match their menu words against: the words that can be
+// chosen, without the bracketed labels or the captions' text.
+TEST(MenuTable, ItemsForScriptsAreTheWordsThatCanBeChosen) {
+    using Items = std::vector<std::string>;
+    const struct {
+        int line;
+        Items items;
+    } cases[] = {
+        {ML_MAIN, {"File", "Display", "Edit", "Analyze", "Options", "Status"}},
+        {ML_COLOR_ENTRY, {"Red", "Green", "Blue", "Gray", "Default"}},
+        {ML_HP_RES, {"75", "100", "150", "300"}},
+        {ML_ZOOM_FACTOR, {"2X", "4X", "8X", "16X"}},
+        {ML_YES_NO, {"Yes", "No"}},
+        {ML_DITHER, {"Burkes_Dither", "Halftone_1", "Halftone_2", "Halftone_3"}},
+        {ML_SELECT_AREA, {}},
+        {ML_EPSON_LABEL, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(menu_items_of(c.line), c.items) << menu_text[c.line];
+    EXPECT_EQ(menu_items_of(ML_COLOR).size(), 18u);
 }
 
 class MenuTest : public UiTest {

@@ -430,4 +430,51 @@ TEST_F(WheelWindow, TheWheelScrollsAsTheScrollKeys) {
     EXPECT_EQ(shot.at(300, 300), 15);
 }
 
+// The window cannot be made smaller than the screen: its size hints say
+// 640 x 480 at the least (a window manager keeps to them).
+TEST_F(Window, TheWindowIsNeverSmallerThanTheScreen) {
+    if (found) {
+        if (!have("xprop")) GTEST_SKIP() << "xprop not installed";
+        const std::string command = "DISPLAY=" + x.display +
+                                    " sh -c 'xprop -id \"$(xdotool search --name Quillora | head -1)\" "
+                                    "WM_NORMAL_HINTS' 2>/dev/null";
+        std::string hints;
+        if (FILE* p = popen(command.c_str(), "r")) {
+            char line[256];
+            while (std::fgets(line, sizeof line, p)) hints += line;
+            pclose(p);
+        }
+        EXPECT_NE(hints.find("minimum size: 640 by 480"), std::string::npos) << hints;
+        exit_by_mouse(1, 0, 0);
+    }
+    expect_clean_end_at_menu_line();
+}
+
+// A file dropped on the window arrives as the window system's drop event
+// (given here by the script, through the window's own event queue) and is
+// opened as a new image at the main menu.
+class DropWindow : public Window {
+protected:
+    std::vector<std::string> arguments() override {
+        auto a = Window::arguments();
+        a.insert(a.end(), {"--script", "drop.txt"});
+        return a;
+    }
+    void prepare_folder() override {
+        const std::string pcx = fixture::gray_file(100, 100, [](int, int) { return 0; });
+        std::ofstream(folder / "black picture.pcx", std::ios::binary) << pcx;
+        std::ofstream(folder / "drop.txt") << "key Enter\ndrop " << (folder / "black picture.pcx").string() << "\n";
+    }
+};
+
+TEST_F(DropWindow, ADroppedFileOpensAsANewImage) {
+    if (found) exit_by_mouse(1, 0, 0);
+    expect_clean_end_at_menu_line();
+    e2e::Shot shot;
+    ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
+    // Black (ink 255) in the image window's corner, white past the image.
+    EXPECT_EQ(shot.at(30, 80), 15);
+    EXPECT_EQ(shot.at(300, 300), 0);
+}
+
 }  // namespace
