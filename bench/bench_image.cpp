@@ -23,6 +23,7 @@ namespace bench {
 namespace {
 
 uint16_t noise_width = 0, noise_depth = 0;
+ImageKind noise_kind = ImageKind::NOISE;
 
 void start_headless() {
     static bool started = false;
@@ -41,18 +42,30 @@ void start_headless() {
 
 }  // namespace
 
+void prepare_rows(uint16_t width, uint16_t depth);
+
 void restore_noise_image() {
     uint8_t* row = buffers.row_buffer_a;
     const StoreLayout& s = store_layout;
     std::memset(row, 0, s.row_stride);
     for (uint32_t y = 0; y < noise_depth; ++y) {
-        noise_gray_row(row, noise_width, y);
+        image_gray_row(noise_kind, row, noise_width, y);
         for (uint16_t x = 0; x < noise_width; ++x) row[x] = uint8_t(255 - row[x]);
         store_write_row(row, s.row_stride, s.top_row + y, 0);
     }
 }
 
 void prepare_noise_image(uint16_t width, uint16_t depth) {
+    noise_kind = ImageKind::NOISE;
+    prepare_rows(width, depth);
+}
+
+void prepare_image(ImageKind kind) {
+    noise_kind = kind;
+    prepare_rows(NOISE_WIDTH, NOISE_DEPTH);
+}
+
+void prepare_rows(uint16_t width, uint16_t depth) {
     start_headless();
     StoreLayout& s = store_layout;
     s.preview_mode = 0;

@@ -1,4 +1,5 @@
-// The PCX reader and writer in process, on the noise image:
+// The PCX reader and writer in process, on each of the three images
+// (BM_pcx_load/noise, BM_pcx_load/realistic, BM_pcx_load/dithered, ...):
 //   BM_pcx_load           the whole load of the file (read in blocks,
 //                         decoded, gray-mapped, rows into the store)
 //   BM_pcx_decode         the same without the file: the encoded bytes in
@@ -41,17 +42,27 @@ uint16_t save_whole(const char* name) {
 
 int64_t image_bytes() { return int64_t(store_layout.image_width) * store_layout.image_depth; }
 
-// The noise image saved once, for the benchmarks that read it.
-const std::string& noise_file() {
-    static std::string name;
+using bench::ImageKind;
+
+// Each image saved once, for the benchmarks that read it.
+std::string saved_names[3];
+
+void remove_saved() {
+    for (const std::string& name : saved_names)
+        if (!name.empty()) std::remove(name.c_str());
+}
+
+const std::string& image_file(ImageKind kind) {
+    std::string& name = saved_names[int(kind)];
     if (name.empty()) {
-        bench::prepare_noise_image();
-        name = temp_name("noise");
+        bench::prepare_image(kind);
+        name = temp_name(("image" + std::to_string(int(kind))).c_str());
         if (save_whole(name.c_str()) != 0) {
             std::fprintf(stderr, "cannot write %s\n", name.c_str());
             std::exit(1);
         }
-        std::atexit([] { std::remove(name.c_str()); });
+        static const bool registered = std::atexit(remove_saved) == 0;
+        (void)registered;
     }
     return name;
 }
@@ -67,20 +78,19 @@ std::vector<uint8_t> file_bytes(const std::string& name) {
     return bytes;
 }
 
-void BM_pcx_load(benchmark::State& state) {
-    const std::string& name = noise_file();
+void BM_pcx_load(benchmark::State& state, ImageKind kind) {
+    const std::string& name = image_file(kind);
     for (auto _ : state)
         if (pcx_read(buffers.row_buffer_a, name.c_str(), 0, LOAD_NEW) != 0)
             state.SkipWithError("load failed");
     state.SetBytesProcessed(state.iterations() * image_bytes());
     bench::prepare_noise_image();
 }
-BENCHMARK(BM_pcx_load)->Unit(benchmark::kMillisecond);
 
-void BM_pcx_decode(benchmark::State& state) {
-    const std::vector<uint8_t> bytes = file_bytes(noise_file());
-    bench::prepare_noise_image();
-    if (bytes.size() < 128 + 769) return state.SkipWithError("no noise file");
+void BM_pcx_decode(benchmark::State& state, ImageKind kind) {
+    const std::vector<uint8_t> bytes = file_bytes(image_file(kind));
+    bench::prepare_image(kind);
+    if (bytes.size() < 128 + 769) return state.SkipWithError("no image file");
     std::memcpy(pcx_palette, bytes.data() + bytes.size() - 768, 768);
     build_gray_map();
     StoreLayout& s = store_layout;
@@ -93,11 +103,11 @@ void BM_pcx_decode(benchmark::State& state) {
     }
     s.image_depth = depth;
     state.SetBytesProcessed(state.iterations() * image_bytes());
+    state.counters["encoded_MB"] = double(bytes.size()) / 1e6;
 }
-BENCHMARK(BM_pcx_decode)->Unit(benchmark::kMillisecond);
 
-void BM_pcx_encode(benchmark::State& state) {
-    bench::prepare_noise_image();
+void BM_pcx_encode(benchmark::State& state, ImageKind kind) {
+    bench::prepare_image(kind);
     const StoreLayout& s = store_layout;
     std::FILE* sink = std::fopen("/dev/null", "wb");
     if (!sink) return state.SkipWithError("no /dev/null");
@@ -108,10 +118,9 @@ void BM_pcx_encode(benchmark::State& state) {
     std::fclose(sink);
     state.SetBytesProcessed(state.iterations() * image_bytes());
 }
-BENCHMARK(BM_pcx_encode)->Unit(benchmark::kMillisecond);
 
-void BM_pcx_save_unsynced(benchmark::State& state) {
-    bench::prepare_noise_image();
+void BM_pcx_save_unsynced(benchmark::State& state, ImageKind kind) {
+    bench::prepare_image(kind);
     const StoreLayout& s = store_layout;
     const std::string name = temp_name("unsynced");
     for (auto _ : state) {
@@ -126,16 +135,25 @@ void BM_pcx_save_unsynced(benchmark::State& state) {
     std::remove(name.c_str());
     state.SetBytesProcessed(state.iterations() * image_bytes());
 }
-BENCHMARK(BM_pcx_save_unsynced)->Unit(benchmark::kMillisecond);
 
-void BM_pcx_save(benchmark::State& state) {
-    bench::prepare_noise_image();
+void BM_pcx_save(benchmark::State& state, ImageKind kind) {
+    bench::prepare_image(kind);
     const std::string name = temp_name("save");
     for (auto _ : state)
         if (save_whole(name.c_str()) != 0) state.SkipWithError("save failed");
     std::remove(name.c_str());
     state.SetBytesProcessed(state.iterations() * image_bytes());
 }
-BENCHMARK(BM_pcx_save)->Unit(benchmark::kMillisecond);
+
+#define PCX_BENCHMARK(name)                                                              \
+    BENCHMARK_CAPTURE(name, noise, ImageKind::NOISE)->Unit(benchmark::kMillisecond);     \
+    BENCHMARK_CAPTURE(name, realistic, ImageKind::REALISTIC)->Unit(benchmark::kMillisecond); \
+    BENCHMARK_CAPTURE(name, dithered, ImageKind::DITHERED)->Unit(benchmark::kMillisecond)
+
+PCX_BENCHMARK(BM_pcx_load);
+PCX_BENCHMARK(BM_pcx_decode);
+PCX_BENCHMARK(BM_pcx_encode);
+PCX_BENCHMARK(BM_pcx_save_unsynced);
+PCX_BENCHMARK(BM_pcx_save);
 
 }  // namespace

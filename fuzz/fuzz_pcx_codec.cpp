@@ -1,5 +1,5 @@
-// Fuzzes the row codec's block loops against each other and against plain
-// byte-at-a-time codecs: the input is both a row to encode and the encoded
+// Fuzzes the row codec's block loops in every form the processor has
+// against each other and against plain byte-at-a-time codecs: the input is both a row to encode and the encoded
 // rows of an image to decode.
 //
 // The first input byte picks the image's width (1 to 2048 in steps of 8,
@@ -29,8 +29,10 @@ std::vector<uint8_t> reference_encode(const uint8_t* row, size_t count) {
     return out;
 }
 
-std::vector<uint8_t> encode_with(bool wide, const uint8_t* row, size_t count, uint8_t flip = 0) {
-    use_wide_codec(wide);
+constexpr CodecForm WIDE_FORMS[] = {CodecForm::AVX2, CodecForm::AVX512};
+
+std::vector<uint8_t> encode_with(CodecForm form, const uint8_t* row, size_t count, uint8_t flip = 0) {
+    use_codec_form(form);
     std::vector<uint8_t> out(2 * count);
     out.resize(flip ? encode_row(row, uint32_t(count), out.data(), flip)
                     : encode_pcx_row_to(row, uint16_t(count), out.data()));
@@ -38,9 +40,9 @@ std::vector<uint8_t> encode_with(bool wide, const uint8_t* row, size_t count, ui
 }
 
 // Decodes the bytes as rows into the store and returns what it holds.
-std::vector<uint8_t> decode_with(bool wide, const uint8_t* data, size_t size, uint16_t width,
+std::vector<uint8_t> decode_with(CodecForm form, const uint8_t* data, size_t size, uint16_t width,
                                  uint16_t bytes_per_line, uint16_t& code) {
-    use_wide_codec(wide);
+    use_codec_form(form);
     StoreLayout& s = store_layout;
     s.image_width = width;
     s.image_depth = 0;
@@ -73,18 +75,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const size_t count = size < 2048 ? size : 2048;
     const std::vector<uint8_t> expected = reference_encode(data, count);
-    FUZZ_CHECK(encode_with(false, data, count) == expected);
-    if (wide_codec_available()) {
-        FUZZ_CHECK(encode_with(true, data, count) == expected);
+    FUZZ_CHECK(encode_with(CodecForm::PORTABLE, data, count) == expected);
+    const auto inverted = encode_with(CodecForm::PORTABLE, data, count, 0xFF);
+    for (CodecForm form : WIDE_FORMS) {
+        if (!codec_form_available(form)) continue;
+        FUZZ_CHECK(encode_with(form, data, count) == expected);
         // As the save does, with the bytes inverted on the way.
-        FUZZ_CHECK(encode_with(true, data, count, 0xFF) == encode_with(false, data, count, 0xFF));
+        FUZZ_CHECK(encode_with(form, data, count, 0xFF) == inverted);
     }
 
     uint16_t code_portable = 0, code_wide = 0;
-    const auto portable = decode_with(false, data, size, width, bytes_per_line, code_portable);
+    const auto portable = decode_with(CodecForm::PORTABLE, data, size, width, bytes_per_line, code_portable);
     const uint16_t depth_portable = store_layout.image_depth;
-    if (wide_codec_available()) {
-        const auto wide = decode_with(true, data, size, width, bytes_per_line, code_wide);
+    for (CodecForm form : WIDE_FORMS) {
+        if (!codec_form_available(form)) continue;
+        const auto wide = decode_with(form, data, size, width, bytes_per_line, code_wide);
         FUZZ_CHECK(code_wide == code_portable);
         FUZZ_CHECK(store_layout.image_depth == depth_portable);
         FUZZ_CHECK(wide == portable);

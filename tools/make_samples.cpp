@@ -38,8 +38,12 @@ bool write_picture(const std::string& path, const Picture& p) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     bool ok = write_pcx_header(f, uint16_t(p.width), uint16_t(p.depth)) == 128;
-    for (int y = 0; ok && y < p.depth; ++y)
-        encode_pcx_row(p.gray.data() + size_t(y) * p.width, f, uint16_t(p.width));
+    std::vector<uint8_t> encoded(2 * size_t(p.width));
+    for (int y = 0; ok && y < p.depth; ++y) {
+        const size_t n = encode_pcx_row_to(p.gray.data() + size_t(y) * p.width, uint16_t(p.width),
+                                           encoded.data());
+        ok = std::fwrite(encoded.data(), 1, n, f) == n;
+    }
     ok = ok && write_pcx_palette(f) == 768 && !std::ferror(f);
     ok = std::fclose(f) == 0 && ok;
     return ok;

@@ -1,6 +1,7 @@
 // Counting an area's gray values and the tables made from the counts.
 #include "analysis/histogram_tables.h"
 
+#include <bit>
 #include <cstring>
 
 #include "ui/messages.h"
@@ -14,14 +15,25 @@ uint8_t equalize_table[256];
 namespace {
 
 // Four counters per value, summed at the end: successive equal pixels then
-// add to different counters and do not wait on each other.
+// add to different counters and do not wait on each other. The pixels are
+// read eight at a time into a register: read one by one, each byte load
+// came after the counter stores before it, and the four tables of counters
+// span every address within a 4 KB page, so the processor held each load
+// back for a store it could not yet tell apart from it.
 void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lanes)[256]) {
     uint32_t c = first;
-    for (; c + 4 <= end; c += 4) {
-        ++lanes[0][row[c]];
-        ++lanes[1][row[c + 1]];
-        ++lanes[2][row[c + 2]];
-        ++lanes[3][row[c + 3]];
+    for (; c + 8 <= end; c += 8) {
+        uint64_t w;
+        std::memcpy(&w, row + c, sizeof w);
+        if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+        ++lanes[0][w & 0xFF];
+        ++lanes[1][(w >> 8) & 0xFF];
+        ++lanes[2][(w >> 16) & 0xFF];
+        ++lanes[3][(w >> 24) & 0xFF];
+        ++lanes[0][(w >> 32) & 0xFF];
+        ++lanes[1][(w >> 40) & 0xFF];
+        ++lanes[2][(w >> 48) & 0xFF];
+        ++lanes[3][w >> 56];
     }
     for (; c < end; ++c) ++lanes[0][row[c]];
 }

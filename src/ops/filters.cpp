@@ -11,6 +11,7 @@
 #include "curves/curves.h"
 #include "ops/band_frame.h"
 #include "ops/row_forms.h"
+#include "ops/table_lookup.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 
@@ -132,7 +133,7 @@ void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint
     // Column sums of the five rows, then the sum of five neighbouring
     // columns: the same 25 pixels as summing each window afresh.
     uint16_t column[COLUMN_SUMS];
-    uint16_t index[MAX_WIDTH];
+    uint8_t index[MAX_WIDTH];
     const int first = x - 2, count = width + 4;
     for (int i = 0; i < count; ++i) {
         const int c = first + i;
@@ -142,10 +143,9 @@ void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint
         const uint16_t s =
             uint16_t(column[i] + column[i + 1] + column[i + 2] + column[i + 3] + column[i + 4]);
         // sum x 255 / 6375 is sum / 25 exactly.
-        index[i] = uint16_t(s / 25);
+        index[i] = uint8_t(s / 25);
     }
-    const uint8_t* centre = rows[2] + x;
-    for (int i = 0; i < width; ++i) out[x + i] = avg[index[i]] < thr[centre[i]] ? 255 : 0;
+    compare_lookups(index, rows[2] + x, out + x, width, avg, thr);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "analysis/histogram_tables.h"
 #include "core/state.h"
+#include "ops/table_lookup.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/input.h"
@@ -16,7 +17,7 @@ namespace {
 
 void map_through(uint8_t* p, uint32_t count, const uint8_t* table) {
     if (!table) return;
-    for (uint32_t i = 0; i < count; ++i) p[i] = table[p[i]];
+    map_bytes(p, int(count), table);
 }
 
 }  // namespace

@@ -2,6 +2,11 @@
 // count (C0h + n: the next byte n times) unless it is the value after a
 // count; in a block that starts at a code the counts are found for all its
 // bytes at once from the mask of such bytes.
+//
+// Each form is a small record of the few steps that need wide instructions
+// (the masks of a block, a block of singles, a run's store); the walks over
+// the masks are shared and compiled once into each form's own function, so
+// the steps inline with the form's instructions.
 #include "pcx/pcx_codec.h"
 
 #include <bit>
@@ -9,8 +14,10 @@
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
-#define QUILLORA_WIDE_CODEC 1
+#define QUILLORA_X86_CODEC 1
 #endif
+
+#define CODEC_INLINE inline __attribute__((always_inline))
 
 namespace {
 
@@ -20,32 +27,38 @@ constexpr uint64_t HIGH_BITS = 0x8080808080808080ull;
 constexpr uint64_t LOW_SEVEN = 0x7F7F7F7F7F7F7F7Full;
 constexpr uint64_t LOW_BITS = 0x0101010101010101ull;
 constexpr uint32_t MAX_RUN = 63;
+// A run's store may fill this many pixels from its start (the longest run
+// and a spare byte): it is used only where that many remain before limit.
+constexpr uint32_t RUN_STORE = 64;
 
 // Of the bytes marked in escapes (top two bits set), those that are counts
 // when bit 0 starts a code: in each stretch of marked bytes the first is a
 // count, the next its value, and so on; a byte after an unmarked one starts
 // a code. The subtraction carries the stretches' parity along in one step.
-uint64_t counts_among(uint64_t escapes) {
+CODEC_INLINE uint64_t counts_among(uint64_t escapes) {
     const uint64_t after = (escapes << 1) | ODD_BITS;
     return ((after - escapes) ^ ODD_BITS) & escapes;
 }
 
-// What a decode block does once its masks are known: the bytes up to the
-// first count other than one (or the block's end) are literals and escaped
-// singles; keep marks the pixels among them.
+// What a decode block does first once its masks are known: the bytes up to
+// the first count other than one (or the block's end) are literals and
+// escaped singles; keep marks the pixels among them. at_run says a run's
+// code follows inside the block.
 struct DecodePlan {
     uint32_t length;
     uint64_t keep;
     uint32_t produced;
     bool at_run;
+    uint64_t counts;  // the block's count bytes
 };
 
-uint64_t low_bits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
+CODEC_INLINE uint64_t low_bits(uint32_t n) { return n >= 64 ? ~0ull : (1ull << n) - 1; }
 
 // room (at least 1) is the number of pixels left before the block must
 // stop: past it the codes belong to the next line, or to the part of this
-// one that the byte-at-a-time code drops.
-DecodePlan plan_decode(uint64_t escapes, uint64_t ones, uint32_t room) {
+// one that the byte-at-a-time code drops. Inlined into each form, so that
+// its popcount is the form's own instruction.
+CODEC_INLINE DecodePlan plan_decode(uint64_t escapes, uint64_t ones, uint32_t room) {
     const uint64_t counts = counts_among(escapes);
     const uint64_t other_counts = counts & ~ones;
     uint32_t length = DECODE_BLOCK;
@@ -68,10 +81,10 @@ DecodePlan plan_decode(uint64_t escapes, uint64_t ones, uint32_t room) {
         at_run = false;
     }
     // The last byte taken is always a pixel, never a count.
-    return {length, keep, produced, at_run};
+    return {length, keep, produced, at_run, counts};
 }
 
-uint64_t load_word(const uint8_t* p) {
+CODEC_INLINE uint64_t load_word(const uint8_t* p) {
     uint64_t w;
     std::memcpy(&w, p, sizeof w);
     if constexpr (std::endian::native == std::endian::big) {
@@ -83,240 +96,482 @@ uint64_t load_word(const uint8_t* p) {
 }
 
 // The high bit of each byte, gathered into 8 bits (byte k to bit k).
-uint64_t gather_high_bits(uint64_t w) { return ((w >> 7) * 0x0102040810204080ull) >> 56; }
+CODEC_INLINE uint64_t gather_high_bits(uint64_t w) {
+    return ((w >> 7) * 0x0102040810204080ull) >> 56;
+}
 
 // High bit set in each byte that is zero.
-uint64_t zero_bytes_of(uint64_t w) { return ~(((w & LOW_SEVEN) + LOW_SEVEN) | w | LOW_SEVEN); }
-
-// Whether the code at p (a code start) is a count other than one with its
-// value before end.
-inline bool starts_run(const uint8_t* p, const uint8_t* end) {
-    return end - p >= 2 && (p[0] & 0xC0) == 0xC0 && p[0] != 0xC1;
+CODEC_INLINE uint64_t zero_bytes_of(uint64_t w) {
+    return ~(((w & LOW_SEVEN) + LOW_SEVEN) | w | LOW_SEVEN);
 }
 
-// ---- Portable forms ------------------------------------------------------
-
-uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
-                              uint32_t i, uint32_t limit, uint8_t flip) {
-    const uint8_t* p = in;
-    while (i < limit && in_end - p >= DECODE_BLOCK) {
-        uint64_t escapes = 0, ones = 0;
-        for (uint32_t k = 0; k < DECODE_BLOCK; k += 8) {
-            const uint64_t w = load_word(p + k);
-            escapes |= gather_high_bits(w & (w << 1) & HIGH_BITS) << k;
-            ones |= gather_high_bits(zero_bytes_of(w ^ (0xC1 * LOW_BITS))) << k;
-        }
-        const DecodePlan plan = plan_decode(escapes, ones, limit - i);
-        // Every byte is stored, only the kept ones move the position on;
-        // as the last byte taken is kept, nothing lands past the pixels.
-        uint8_t* out = row + i;
-        uint32_t o = 0;
-        for (uint32_t k = 0; k < plan.length; ++k) {
-            out[o] = p[k] ^ flip;
-            o += uint32_t(plan.keep >> k) & 1;
-        }
-        i += plan.produced;
-        p += plan.length;
-        // Runs one after another, as smooth areas give, without a block
-        // each.
-        while (plan.at_run) {
-            const uint32_t n = p[0] & 0x3Fu;
-            if (i >= limit || i + n > limit) {
-                in = p;
-                return i;
-            }
-            std::memset(row + i, p[1] ^ flip, n);
-            i += n;
-            p += 2;
-            if (!starts_run(p, in_end)) break;
-        }
-    }
-    in = p;
-    return i;
+// The code of a run of n (1 to 63) of v, literal when it is a byte below
+// C0h alone: the count is stored and then the value, over the count for a
+// literal. No branch: on short-run rows the choice is as good as random.
+CODEC_INLINE uint8_t* put_run(uint8_t* o, uint32_t n, uint8_t v, uint32_t literal) {
+    o[0] = uint8_t(0xC0 | n);
+    o[1 - literal] = v;
+    return o + 2 - literal;
 }
 
-// Length of the run of row[p] from p, up to MAX_RUN and to count.
-uint32_t run_length(const uint8_t* row, uint32_t p, uint32_t count) {
-    uint32_t limit = count - p < MAX_RUN ? count - p : MAX_RUN;
-    uint32_t n = 1;
-    while (n < limit && row[p + n] == row[p]) ++n;
-    return n;
+// The pixels each code byte stands for when it starts a code: one for a
+// literal, the count for a count.
+struct CodePixels {
+    uint8_t at[256];
+};
+
+constexpr CodePixels make_code_pixels() {
+    CodePixels t{};
+    for (uint32_t c = 0; c < 256; ++c) t.at[c] = uint8_t(c >= 0xC0 ? c & 0x3F : 1);
+    return t;
 }
 
-// One step of the encoder: up to 8 single bytes, then the run that stopped
-// them. Reads up to MAX_RUN + 1 bytes past p, stops at count.
-void encode_step_portable(const uint8_t* row, uint32_t& p, uint32_t count, uint8_t*& out,
-                          uint8_t flip) {
+constexpr CodePixels CODE_PIXELS = make_code_pixels();
+
+// ---- The shared walks ----------------------------------------------------
+
+// Encodes from p while p is below end, reading up to 65 bytes past p and
+// nothing at or past count unless the bytes there differ from the row's
+// last byte. Each window of 64 bytes gives the mask of the places where a
+// byte differs from the next one (ends of runs); a window whose first 32
+// bytes all differ from their neighbours is taken as 32 singles at once,
+// any other is walked run by run, one set bit each.
+template <class Form>
+CODEC_INLINE void encode_walk(const uint8_t* row, uint32_t& p, uint32_t end, uint32_t count,
+                              uint8_t*& out, uint8_t flip) {
     uint8_t* o = out;
-    const uint64_t here = load_word(row + p);
-    const uint64_t next = load_word(row + p + 1);
-    // Borrows reach only bytes above a true zero, so the lowest marked byte
-    // is the first equal pair.
-    const uint64_t z = here ^ next;
-    const uint64_t equal = (z - LOW_BITS) & ~z & HIGH_BITS;
-    uint32_t singles = equal ? uint32_t(std::countr_zero(equal)) / 8 : 8;
-    if (singles > count - p) singles = count - p;
-    for (uint32_t k = 0; k < singles; ++k) {
-        const uint8_t v = row[p + k] ^ flip;
-        *o = 0xC1;
-        o += v >= 0xC0;
-        *o++ = v;
+    uint32_t q = p;
+    while (q < end) {
+        const uint8_t* base = row + q;
+        const uint64_t ends = Form::run_ends(base);
+        const uint32_t room = count - q;
+        if (room >= 32 && uint32_t(ends) == ~0u) {
+            o = Form::singles32(base, o, flip);
+            q += 32;
+            continue;
+        }
+        // Runs that end at bits 0 .. 62 are at most 63 long. A byte that
+        // ends a run and follows the end of another is a single; those
+        // below C0h are literals.
+        uint64_t m = ends & low_bits(room < MAX_RUN ? room : MAX_RUN);
+        const uint64_t literals = m & ((m << 1) | 1) & ~Form::escapes(base, flip);
+        uint32_t start = 0;
+        while (m) {
+            const uint32_t e = uint32_t(std::countr_zero(m));
+            o = put_run(o, e + 1 - start, uint8_t(base[start] ^ flip),
+                        uint32_t(literals >> start) & 1);
+            start = e + 1;
+            m &= m - 1;
+        }
+        if (start == 0) {
+            // No end among the first 63: a longer run, its first 63 bytes.
+            o = put_run(o, MAX_RUN, uint8_t(base[0] ^ flip), 0);
+            start = MAX_RUN;
+        }
+        q += start;
     }
-    p += singles;
-    if (singles < 8 && p < count) {
-        const uint32_t n = run_length(row, p, count);
-        *o++ = uint8_t(0xC0 | n);
-        *o++ = row[p] ^ flip;
-        p += n;
-    }
+    p = q;
     out = o;
 }
 
-// The last bytes of a row, copied where the steps may read and write past
-// them: the bytes after the row differ from its last byte, so no run or
-// equal pair reaches past the end.
-template <class Step>
-void encode_tail(const uint8_t* row, uint32_t p, uint32_t count, uint8_t*& out, uint8_t flip,
-                 Step step) {
-    uint8_t in[2 * ENCODE_AHEAD], encoded[4 * ENCODE_AHEAD];
+// The whole row: the walk while a window and its next byte lie inside the
+// row, then the last bytes copied where the walk may read and write past
+// them: the bytes after the row differ from its last byte, so no run
+// reaches past the end.
+template <class Form>
+CODEC_INLINE void encode_row_with(const uint8_t* row, uint32_t count, uint8_t*& out,
+                                  uint8_t flip) {
+    uint32_t p = 0;
+    if (count > ENCODE_AHEAD) encode_walk<Form>(row, p, count - ENCODE_AHEAD, count, out, flip);
     const uint32_t n = count - p;
     if (n == 0) return;
+    uint8_t in[2 * ENCODE_AHEAD], encoded[2 * ENCODE_AHEAD + 64];
     std::memcpy(in, row + p, n);
     std::memset(in + n, uint8_t(~row[count - 1]), sizeof in - n);
     uint32_t q = 0;
     uint8_t* o = encoded;
-    while (q < n) step(in, q, n, o, flip);
+    encode_walk<Form>(in, q, n, n, o, flip);
     const size_t length = size_t(o - encoded);
     std::memcpy(out, encoded, length);
     out += length;
 }
 
-void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
-    uint32_t p = 0;
-    while (count - p > ENCODE_AHEAD) encode_step_portable(row, p, count, out, flip);
-    encode_tail(row, p, count, out, flip, encode_step_portable);
-}
-
-// ---- Wide forms ----------------------------------------------------------
-
-#ifdef QUILLORA_WIDE_CODEC
-
-#define WIDE_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
-
-WIDE_TARGET uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
-                                      uint32_t i, uint32_t limit, uint8_t flip) {
+// Decodes a block at a time: its literals and escaped singles up to the
+// first run at once, then every code that starts before the block's last
+// byte one by one, runs stored whole while a full run's store fits before
+// limit.
+template <class Form>
+CODEC_INLINE uint32_t decode_with(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
+                                  uint32_t i, uint32_t limit, uint8_t flip) {
     const uint8_t* p = in;
-    const __m512i high = _mm512_set1_epi8(char(0xC0));
-    const __m512i one = _mm512_set1_epi8(char(0xC1));
-    const __m512i flips = _mm512_set1_epi8(char(flip));
     while (i < limit && in_end - p >= DECODE_BLOCK) {
-        const __m512i v = _mm512_loadu_si512(p);
-        const DecodePlan plan = plan_decode(_mm512_cmpge_epu8_mask(v, high),
-                                            _mm512_cmpeq_epi8_mask(v, one), limit - i);
-        const __m512i pixels = _mm512_maskz_compress_epi8(plan.keep, _mm512_xor_si512(v, flips));
-        _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, plan.produced), pixels);
-        i += plan.produced;
+        const uint8_t* block = p;
+        uint64_t escapes, ones;
+        Form::decode_masks(p, escapes, ones);
+        const DecodePlan plan = plan_decode(escapes, ones, limit - i);
+        i = Form::take_singles(p, plan, row, i, limit, flip);
         p += plan.length;
-        while (plan.at_run) {
-            const uint32_t n = p[0] & 0x3Fu;
-            if (i >= limit || i + n > limit) {
-                in = p;
-                return i;
+        if (!plan.at_run) continue;
+        // The codes that start from there to the block's last byte but one
+        // (a code at the last byte may be a count whose value is past the
+        // block: the next block starts with it), found from the mask of
+        // the bytes that follow counts, so no code waits for the one before.
+        uint64_t starts = ~(plan.counts << 1) & low_bits(DECODE_BLOCK - 1) & ~low_bits(plan.length);
+        p = block + (DECODE_BLOCK - 1) + ((plan.counts >> (DECODE_BLOCK - 2)) & 1);
+        while (starts) {
+            const uint32_t k = uint32_t(std::countr_zero(starts));
+            // Arithmetic and a table rather than a test: literals and runs
+            // alternate at random on most rows.
+            const uint32_t c = block[k];
+            const uint32_t is_count = (c + 0x40) >> 8;
+            const uint32_t n = CODE_PIXELS.at[c];
+            const uint8_t v = uint8_t(block[k + is_count] ^ flip);
+            const uint32_t room = limit - i;
+            if (room >= RUN_STORE) {
+                Form::store_run(row + i, v, n);
+            } else {
+                if (n > room) {
+                    in = block + k;
+                    return i;
+                }
+                std::memset(row + i, v, n);
             }
-            _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, n), _mm512_set1_epi8(char(p[1] ^ flip)));
             i += n;
-            p += 2;
-            if (!starts_run(p, in_end)) break;
+            starts &= starts - 1;
+            if (i >= limit) {
+                p = block + k + 1 + is_count;
+                break;
+            }
         }
     }
     in = p;
     return i;
 }
 
-// One step of the encoder: up to 32 single bytes, then the run that
-// stopped them. Reads up to 64 bytes past p, stops at count; writes up to 64
-// bytes. Each single byte k owns two output slots, 2k (its count of one, if
-// it is escaped) and 2k + 1 (the byte); the slots in use, packed together,
-// say where the bytes go and leave the counts between them.
-WIDE_TARGET inline void encode_step_wide(const uint8_t* row, uint32_t& p, uint32_t count,
-                                         uint8_t*& out, uint8_t flip) {
-    uint8_t* o = out;
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + p + 1));
-    const uint32_t equal = _mm256_cmpeq_epi8_mask(here, next);
-    const __m256i bytes = _mm256_xor_si256(here, _mm256_set1_epi8(char(flip)));
-    uint32_t singles = equal ? uint32_t(std::countr_zero(equal)) : 32;
-    if (singles > count - p) singles = count - p;
-    const uint32_t within = singles == 32 ? ~0u : (1u << singles) - 1;
-    const uint32_t escaped = _mm256_cmpge_epu8_mask(bytes, _mm256_set1_epi8(char(0xC0))) & within;
-    const uint64_t slots = _pdep_u64(within, ODD_BITS) | _pdep_u64(escaped, EVEN_BITS);
-    const uint64_t bytes_at = _pext_u64(ODD_BITS, slots);
-    _mm512_storeu_si512(o, _mm512_mask_expand_epi8(_mm512_set1_epi8(char(0xC1)), bytes_at,
-                                                   _mm512_castsi256_si512(bytes)));
-    o += singles + uint32_t(std::popcount(escaped));
-    p += singles;
-    if (singles < 32 && p < count) {
-        // A run starts at p: its length is the first byte that differs.
-        const __m512i block = _mm512_loadu_si512(row + p);
-        const uint64_t same = _mm512_cmpeq_epi8_mask(block, _mm512_set1_epi8(char(row[p])));
-        uint32_t n = uint32_t(std::countr_one(same));
-        if (n > MAX_RUN) n = MAX_RUN;
-        if (n > count - p) n = count - p;
-        o[0] = uint8_t(0xC0 | n);
-        o[1] = row[p] ^ flip;
-        o += 2;
-        p += n;
+// ---- Portable form -------------------------------------------------------
+
+struct PortableForm {
+    // Bit k: p[k] differs from p[k + 1], for k = 0 .. 63.
+    static CODEC_INLINE uint64_t run_ends(const uint8_t* p) {
+        uint64_t equal = 0;
+        for (uint32_t k = 0; k < 64; k += 8)
+            equal |= gather_high_bits(zero_bytes_of(load_word(p + k) ^ load_word(p + k + 1))) << k;
+        return ~equal;
     }
-    out = o;
+    // Bit k: p[k] XOR flip is C0h or above, for k = 0 .. 63.
+    static CODEC_INLINE uint64_t escapes(const uint8_t* p, uint8_t flip) {
+        uint64_t high = 0;
+        for (uint32_t k = 0; k < 64; k += 8) {
+            const uint64_t w = load_word(p + k) ^ (flip * LOW_BITS);
+            high |= gather_high_bits(w & (w << 1) & HIGH_BITS) << k;
+        }
+        return high;
+    }
+    static CODEC_INLINE uint8_t* singles32(const uint8_t* p, uint8_t* o, uint8_t flip) {
+        for (uint32_t k = 0; k < 32; ++k) {
+            const uint8_t v = uint8_t(p[k] ^ flip);
+            *o = 0xC1;
+            o += v >= 0xC0;
+            *o++ = v;
+        }
+        return o;
+    }
+    static CODEC_INLINE void decode_masks(const uint8_t* p, uint64_t& escapes, uint64_t& ones) {
+        escapes = 0;
+        ones = 0;
+        for (uint32_t k = 0; k < DECODE_BLOCK; k += 8) {
+            const uint64_t w = load_word(p + k);
+            escapes |= gather_high_bits(w & (w << 1) & HIGH_BITS) << k;
+            ones |= gather_high_bits(zero_bytes_of(w ^ (0xC1 * LOW_BITS))) << k;
+        }
+    }
+    // Every byte is stored, only the kept ones move the position on; as
+    // the last byte taken is kept, nothing lands past the pixels.
+    static CODEC_INLINE uint32_t take_singles(const uint8_t* p, const DecodePlan& plan,
+                                              uint8_t* row, uint32_t i, uint32_t, uint8_t flip) {
+        uint8_t* out = row + i;
+        uint32_t o = 0;
+        for (uint32_t k = 0; k < plan.length; ++k) {
+            out[o] = uint8_t(p[k] ^ flip);
+            o += uint32_t(plan.keep >> k) & 1;
+        }
+        return i + plan.produced;
+    }
+    static CODEC_INLINE void store_run(uint8_t* at, uint8_t v, uint32_t n) {
+        const uint64_t w = v * LOW_BITS;
+        std::memcpy(at, &w, sizeof w);
+        if (n > 8) std::memset(at + 8, v, n - 8);
+    }
+};
+
+uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
+                              uint32_t i, uint32_t limit, uint8_t flip) {
+    return decode_with<PortableForm>(in, in_end, row, i, limit, flip);
 }
 
-WIDE_TARGET void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out,
+void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
+    encode_row_with<PortableForm>(row, count, out, flip);
+}
+
+// ---- x86-64 forms --------------------------------------------------------
+
+#ifdef QUILLORA_X86_CODEC
+
+#define AVX2_TARGET __attribute__((target("avx2,bmi,bmi2,popcnt")))
+// The function of a form, with the shared walk and the form's steps all
+// inlined into it.
+#define AVX2_FORM __attribute__((target("avx2,bmi,bmi2,popcnt"), flatten))
+#define AVX512_FORM \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt"), flatten))
+#define AVX512_TARGET \
+    __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
+
+// Shuffles for 8 bytes in the low half of a register and C1h in the high
+// half: for each mask of the bytes to escape, every byte in order, a C1h
+// before each marked one.
+struct ShuffleTable {
+    alignas(16) uint8_t at[256][16];
+};
+
+constexpr ShuffleTable make_escape_shuffles() {
+    ShuffleTable t{};
+    for (uint32_t m = 0; m < 256; ++m) {
+        uint32_t j = 0;
+        for (uint32_t k = 0; k < 8; ++k) {
+            if ((m >> k) & 1) t.at[m][j++] = 8;
+            t.at[m][j++] = uint8_t(k);
+        }
+        while (j < 16) t.at[m][j++] = 0x80;
+    }
+    return t;
+}
+
+// For each mask of the bytes to keep among 8, those bytes packed together.
+constexpr ShuffleTable make_keep_shuffles() {
+    ShuffleTable t{};
+    for (uint32_t m = 0; m < 256; ++m) {
+        uint32_t j = 0;
+        for (uint32_t k = 0; k < 8; ++k)
+            if ((m >> k) & 1) t.at[m][j++] = uint8_t(k);
+        while (j < 16) t.at[m][j++] = 0x80;
+    }
+    return t;
+}
+
+constexpr ShuffleTable ESCAPE_SHUFFLES = make_escape_shuffles();
+constexpr ShuffleTable KEEP_SHUFFLES = make_keep_shuffles();
+
+struct Avx2Form {
+    static AVX2_TARGET inline uint64_t mask_of(__m256i v) {
+        return uint64_t(uint32_t(_mm256_movemask_epi8(v)));
+    }
+    static AVX2_TARGET inline uint64_t run_ends(const uint8_t* p) {
+        const __m256i* at = reinterpret_cast<const __m256i*>(p);
+        const __m256i* next = reinterpret_cast<const __m256i*>(p + 1);
+        const uint32_t low = uint32_t(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(at), _mm256_loadu_si256(next))));
+        const uint32_t high = uint32_t(_mm256_movemask_epi8(
+            _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), _mm256_loadu_si256(next + 1))));
+        return ~(uint64_t(low) | uint64_t(high) << 32);
+    }
+    static AVX2_TARGET inline uint64_t escapes(const uint8_t* p, uint8_t flip) {
+        const __m256i flips = _mm256_set1_epi8(char(flip));
+        const __m256i high = _mm256_set1_epi8(char(0xC0));
+        const __m256i a = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), flips);
+        const __m256i b = _mm256_xor_si256(
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32)), flips);
+        return mask_of(_mm256_cmpeq_epi8(_mm256_and_si256(a, high), high)) |
+               mask_of(_mm256_cmpeq_epi8(_mm256_and_si256(b, high), high)) << 32;
+    }
+    // Four groups of 8: each one shuffle from the table of its escapes.
+    static AVX2_TARGET inline uint8_t* singles32(const uint8_t* p, uint8_t* o, uint8_t flip) {
+        const __m128i flips = _mm_set1_epi8(char(flip));
+        const __m128i high = _mm_set1_epi8(char(0xC0));
+        const __m128i one = _mm_set1_epi8(char(0xC1));
+        for (uint32_t g = 0; g < 32; g += 8) {
+            const __m128i bytes =
+                _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g)), flips);
+            const uint32_t escaped = uint32_t(_mm_movemask_epi8(
+                                         _mm_cmpeq_epi8(_mm_and_si128(bytes, high), high))) &
+                                     0xFF;
+            const __m128i shuffle =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(ESCAPE_SHUFFLES.at[escaped]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                             _mm_shuffle_epi8(_mm_unpacklo_epi64(bytes, one), shuffle));
+            o += 8 + std::popcount(escaped);
+        }
+        return o;
+    }
+    static AVX2_TARGET inline void decode_masks(const uint8_t* p, uint64_t& escapes,
+                                                      uint64_t& ones) {
+        const __m256i high = _mm256_set1_epi8(char(0xC0));
+        const __m256i one = _mm256_set1_epi8(char(0xC1));
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+        escapes = mask_of(_mm256_cmpeq_epi8(_mm256_and_si256(a, high), high)) |
+                  mask_of(_mm256_cmpeq_epi8(_mm256_and_si256(b, high), high)) << 32;
+        ones = mask_of(_mm256_cmpeq_epi8(a, one)) | mask_of(_mm256_cmpeq_epi8(b, one)) << 32;
+    }
+    // Groups of 8 packed by the table of their kept bytes, each stored as 8
+    // bytes: only where a whole block's pixels fit before limit, since the
+    // spare bytes of the last group land past the pixels.
+    static AVX2_TARGET inline uint32_t take_singles(const uint8_t* p, const DecodePlan& plan,
+                                                          uint8_t* row, uint32_t i, uint32_t limit,
+                                                          uint8_t flip) {
+        if (limit - i < DECODE_BLOCK + 8)
+            return PortableForm::take_singles(p, plan, row, i, limit, flip);
+        const __m128i flips = _mm_set1_epi8(char(flip));
+        uint8_t* out = row + i;
+        for (uint32_t g = 0; g < plan.length; g += 8) {
+            const uint32_t kept = uint32_t(plan.keep >> g) & 0xFF;
+            const __m128i bytes =
+                _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + g)), flips);
+            const __m128i shuffle =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(KEEP_SHUFFLES.at[kept]));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, shuffle));
+            out += std::popcount(kept);
+        }
+        return i + plan.produced;
+    }
+    // Most runs are short: one 16-byte store, the rest only for longer
+    // ones (wide stores across cache lines cost more than the branch).
+    static AVX2_TARGET inline void store_run(uint8_t* at, uint8_t v, uint32_t n) {
+        const __m128i all = _mm_set1_epi8(char(v));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), all);
+        if (n > 16) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at + 16), _mm256_set1_epi8(char(v)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 48), all);
+        }
+    }
+};
+
+AVX2_FORM uint32_t decode_span_avx2(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
+                                      uint32_t i, uint32_t limit, uint8_t flip) {
+    return decode_with<Avx2Form>(in, in_end, row, i, limit, flip);
+}
+
+AVX2_FORM void encode_row_avx2(const uint8_t* row, uint32_t count, uint8_t*& out,
                                  uint8_t flip) {
-    uint32_t p = 0;
-    while (count - p > ENCODE_AHEAD) encode_step_wide(row, p, count, out, flip);
-    encode_tail(row, p, count, out, flip, encode_step_wide);
+    encode_row_with<Avx2Form>(row, count, out, flip);
 }
 
-bool wide_supported() {
+struct Avx512Form {
+    static AVX512_TARGET inline uint64_t run_ends(const uint8_t* p) {
+        return _mm512_cmpneq_epi8_mask(_mm512_loadu_si512(p), _mm512_loadu_si512(p + 1));
+    }
+    static AVX512_TARGET inline uint64_t escapes(const uint8_t* p, uint8_t flip) {
+        const __m512i v = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_set1_epi8(char(flip)));
+        return _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(char(0xC0)));
+    }
+    // Each single byte k owns two output slots, 2k (its count of one, if it
+    // is escaped) and 2k + 1 (the byte); the slots in use, packed together,
+    // say where the bytes go and leave the counts between them.
+    static AVX512_TARGET inline uint8_t* singles32(const uint8_t* p, uint8_t* o,
+                                                         uint8_t flip) {
+        const __m256i bytes =
+            _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
+                             _mm256_set1_epi8(char(flip)));
+        const uint32_t escaped = _mm256_cmpge_epu8_mask(bytes, _mm256_set1_epi8(char(0xC0)));
+        const uint64_t slots = ODD_BITS | _pdep_u64(escaped, EVEN_BITS);
+        const uint64_t bytes_at = _pext_u64(ODD_BITS, slots);
+        _mm512_storeu_si512(o, _mm512_mask_expand_epi8(_mm512_set1_epi8(char(0xC1)), bytes_at,
+                                                       _mm512_castsi256_si512(bytes)));
+        return o + 32 + std::popcount(escaped);
+    }
+    static AVX512_TARGET inline void decode_masks(const uint8_t* p, uint64_t& escapes,
+                                                        uint64_t& ones) {
+        const __m512i v = _mm512_loadu_si512(p);
+        escapes = _mm512_cmpge_epu8_mask(v, _mm512_set1_epi8(char(0xC0)));
+        ones = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(char(0xC1)));
+    }
+    static AVX512_TARGET inline uint32_t take_singles(const uint8_t* p,
+                                                            const DecodePlan& plan, uint8_t* row,
+                                                            uint32_t i, uint32_t, uint8_t flip) {
+        const __m512i v = _mm512_xor_si512(_mm512_loadu_si512(p), _mm512_set1_epi8(char(flip)));
+        const __m512i pixels = _mm512_maskz_compress_epi8(plan.keep, v);
+        _mm512_mask_storeu_epi8(row + i, _bzhi_u64(~0ull, plan.produced), pixels);
+        return i + plan.produced;
+    }
+    static AVX512_TARGET inline void store_run(uint8_t* at, uint8_t v, uint32_t) {
+        _mm512_storeu_si512(at, _mm512_set1_epi8(char(v)));
+    }
+};
+
+AVX512_FORM uint32_t decode_span_avx512(const uint8_t*& in, const uint8_t* in_end,
+                                          uint8_t* row, uint32_t i, uint32_t limit,
+                                          uint8_t flip) {
+    return decode_with<Avx512Form>(in, in_end, row, i, limit, flip);
+}
+
+AVX512_FORM void encode_row_avx512(const uint8_t* row, uint32_t count, uint8_t*& out,
+                                     uint8_t flip) {
+    encode_row_with<Avx512Form>(row, count, out, flip);
+}
+
+bool form_supported(CodecForm form) {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
-           __builtin_cpu_supports("bmi2");
+    switch (form) {
+        case CodecForm::PORTABLE: return true;
+        case CodecForm::AVX2:
+            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2") &&
+                   __builtin_cpu_supports("popcnt");
+        case CodecForm::AVX512:
+            return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                   __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2") &&
+                   __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+    }
+    return false;
 }
 
 #else
 
-bool wide_supported() { return false; }
-uint32_t decode_span_wide(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
-                          uint32_t limit, uint8_t flip) {
-    return decode_span_portable(in, in_end, row, i, limit, flip);
-}
-void encode_row_wide(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
-    encode_row_portable(row, count, out, flip);
-}
+bool form_supported(CodecForm form) { return form == CodecForm::PORTABLE; }
 
 #endif
 
-const bool wide_present = wide_supported();
-bool wide_chosen = wide_present;
+CodecForm widest_form() {
+    if (form_supported(CodecForm::AVX512)) return CodecForm::AVX512;
+    if (form_supported(CodecForm::AVX2)) return CodecForm::AVX2;
+    return CodecForm::PORTABLE;
+}
+
+const CodecForm widest = widest_form();
+CodecForm chosen = widest;
 
 }  // namespace
 
 uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
                      uint32_t limit, uint8_t flip) {
-    return wide_chosen ? decode_span_wide(in, in_end, row, i, limit, flip)
-                       : decode_span_portable(in, in_end, row, i, limit, flip);
+    switch (chosen) {
+#ifdef QUILLORA_X86_CODEC
+        case CodecForm::AVX512: return decode_span_avx512(in, in_end, row, i, limit, flip);
+        case CodecForm::AVX2: return decode_span_avx2(in, in_end, row, i, limit, flip);
+#endif
+        default: return decode_span_portable(in, in_end, row, i, limit, flip);
+    }
 }
 
 size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip) {
     uint8_t* o = out;
-    if (wide_chosen)
-        encode_row_wide(row, count, o, flip);
-    else
-        encode_row_portable(row, count, o, flip);
+    switch (chosen) {
+#ifdef QUILLORA_X86_CODEC
+        case CodecForm::AVX512: encode_row_avx512(row, count, o, flip); break;
+        case CodecForm::AVX2: encode_row_avx2(row, count, o, flip); break;
+#endif
+        default: encode_row_portable(row, count, o, flip); break;
+    }
     return size_t(o - out);
 }
 
-bool wide_codec_available() { return wide_present; }
+bool codec_form_available(CodecForm form) { return form_supported(form); }
 
-void use_wide_codec(bool wide) { wide_chosen = wide && wide_present; }
+void use_codec_form(CodecForm form) {
+    if (form_supported(form)) chosen = form;
+}
+
+CodecForm codec_form() { return chosen; }
+
+bool wide_codec_available() { return widest != CodecForm::PORTABLE; }
+
+void use_wide_codec(bool wide) { chosen = wide ? widest : CodecForm::PORTABLE; }

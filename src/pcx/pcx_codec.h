@@ -1,10 +1,11 @@
-// The inner loops of the PCX row codec, a block of bytes at a time. A
-// scan's rows have few runs, so most of an image is literal bytes and
-// single high bytes escaped by a count of one; these loops take a block of
-// them at once and the runs between them as they come, and leave what is
-// left at the ends of rows to the byte-at-a-time code. Each loop has
-// a wide form (x86-64 with AVX-512 byte instructions, chosen at run time)
-// and a portable one; both give the same bytes.
+// The inner loops of the PCX row codec, a block of bytes at a time. The
+// encoder finds every place in a block where the value changes with one
+// wide compare and walks the runs between them in registers; the decoder
+// takes a block's literals and escaped singles at once and expands the runs
+// inside the same block. What is left at the ends of rows goes to the
+// byte-at-a-time code. Each loop has forms for x86-64 with AVX-512 byte
+// instructions and with AVX2 (chosen at run time) and a portable one; all
+// give the same bytes, whatever the image.
 #pragma once
 
 #include <cstddef>
@@ -17,14 +18,15 @@ constexpr uint32_t DECODE_BLOCK = 64;
 // while at least DECODE_BLOCK encoded bytes remain before in_end and pixels
 // remain below limit, and stops after the code that writes the pixel before
 // limit; in moves past the codes used. Each pixel is stored XOR flip (0xFF
-// stores 255 - v); nothing else is written. Returns the new pixel position.
-// A run that would reach past limit is left for the caller.
+// stores 255 - v). Nothing at or past limit is written; pixels from i up to
+// limit may hold passing values until their own code stores them. Returns
+// the new pixel position. A run that would reach past limit is left for the
+// caller.
 uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
                      uint32_t limit, uint8_t flip);
 
-// Row bytes the encode loop needs ahead of it: a block of 32 singles and
-// then a whole block of 64 to measure a run in. The last ones of a row are
-// copied where it may read past them.
+// Row bytes the encode loop needs ahead of it: a window of 64 and the byte
+// after it. The last ones of a row are copied where it may read past them.
 constexpr uint32_t ENCODE_AHEAD = 96;
 
 // Encodes a row of count bytes, each taken XOR flip (0xFF encodes 255 - v),
@@ -33,7 +35,14 @@ constexpr uint32_t ENCODE_AHEAD = 96;
 // Returns the bytes written.
 size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip);
 
-// Which form runs: the wide one when the processor has it. Tests switch to
-// the portable form to check both.
+// Which form runs: the widest the processor has. Tests pick each form in
+// turn to check them all.
+enum class CodecForm { PORTABLE, AVX2, AVX512 };
+bool codec_form_available(CodecForm form);
+// Ignored for a form the processor lacks.
+void use_codec_form(CodecForm form);
+CodecForm codec_form();
+
+// The widest form present (true) or the portable one (false).
 bool wide_codec_available();
 void use_wide_codec(bool wide);

@@ -33,8 +33,10 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
 uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode);
 // After the last row: clears the message area and widens an appended image.
 void end_image_rows(uint16_t width, int mode);
-// Decodes one encoded row from file; returns false when the file ended or
-// failed before the row was complete.
+// Decodes one encoded row from file, one code at a time, reading nothing
+// past the row; returns false when the file ended or failed before the row
+// was complete. The load never calls it: it is the plain model that the
+// tests hold the block decoder to.
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line);
 // The image's encoded rows held in memory, decoded through gray_map into
 // the store below image row first_row as a load does once it has read the

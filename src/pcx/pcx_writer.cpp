@@ -2,14 +2,17 @@
 // plane, run-length encoded, gray-ramp palette).
 #include "pcx/pcx_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/state.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/messages.h"
@@ -21,11 +24,6 @@ void put_word(int offset, uint16_t value) {
     pcx_header[offset] = static_cast<uint8_t>(value);
     pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
-
-// Encoded rows gather here and go to the file in large writes: one system
-// call per block instead of one per few kilobytes of the stream's buffer.
-constexpr size_t WRITE_BLOCK = 256 * 1024;
-uint8_t write_block[WRITE_BLOCK + 2 * MAX_WIDTH];
 
 uint16_t abandon(platform::ReplacementFile& temp) {
     platform::abandon_replacement(temp);
@@ -39,31 +37,101 @@ size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out) {
     return encode_row(buffer, count, out, 0);
 }
 
-void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count) {
-    static uint8_t encoded[2 * 65535];
-    const size_t length = encode_pcx_row_to(buffer, count, encoded);
-    std::fwrite(encoded, 1, length, file);
+namespace {
+
+// Rows are encoded in groups: the main thread reads a group's rows from
+// the store, the pool encodes them (TASK_ROWS to a task, each task into its
+// own part of the group's output), and the main thread writes the group's
+// bytes in order while the next group is encoded. The bytes are the same
+// whatever the number of threads.
+constexpr uint32_t TASK_ROWS = 16;
+constexpr uint32_t GROUP_TASKS = 16;
+constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
+
+struct EncodeGroup {
+    std::vector<uint8_t> rows;     // GROUP_ROWS rows of width bytes
+    std::vector<uint8_t> encoded;  // each task's part: 2 x width a row
+    size_t lengths[GROUP_TASKS];
+    uint32_t count = 0;            // rows in the group
+    uint16_t width = 0;
+    platform::TaskSet tasks;
+};
+
+void encode_task(void* context, uint32_t task) {
+    EncodeGroup& g = *static_cast<EncodeGroup*>(context);
+    const size_t width = g.width;
+    const uint32_t first = task * TASK_ROWS;
+    const uint32_t end = std::min(first + TASK_ROWS, g.count);
+    uint8_t* out = g.encoded.data() + size_t(first) * 2 * width;
+    size_t used = 0;
+    // Densities are saved as gray levels, 255 - v, taken as encoded.
+    for (uint32_t r = first; r < end; ++r)
+        used += encode_row(g.rows.data() + r * width, g.width, out + used, 0xFF);
+    g.lengths[task] = used;
 }
+
+// Reads the group's rows (from store row first on) and hands them to the
+// pool.
+void start_group(EncodeGroup& g, uint16_t first_column, uint16_t width, uint32_t first,
+                 uint32_t count, uint32_t area_first, uint16_t depth) {
+    g.width = width;
+    g.count = count;
+    g.rows.resize(size_t(GROUP_ROWS) * width);
+    g.encoded.resize(size_t(GROUP_ROWS) * 2 * width);
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t r = first + k;
+        show_progress(static_cast<uint16_t>(r - area_first), depth,
+                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        store_read_row(g.rows.data() + size_t(k) * width, width, r, first_column);
+    }
+    g.tasks.run = encode_task;
+    g.tasks.context = &g;
+    g.tasks.count = (count + TASK_ROWS - 1) / TASK_ROWS;
+    g.tasks.next = 0;
+    g.tasks.done = 0;
+    platform::start_tasks(g.tasks);
+}
+
+bool write_group(std::FILE* file, const EncodeGroup& g) {
+    for (uint32_t t = 0; t < g.tasks.count; ++t) {
+        const uint8_t* part = g.encoded.data() + size_t(t) * TASK_ROWS * 2 * g.width;
+        if (std::fwrite(part, 1, g.lengths[t], file) != g.lengths[t]) return false;
+    }
+    return true;
+}
+
+EncodeGroup encode_groups[2];
+
+}  // namespace
 
 bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
                     uint16_t depth) {
     const uint16_t stride = store_layout.row_stride;
     if (static_cast<uint32_t>(first_column) + width > stride) return false;
-    uint8_t* stored = buffers.row_buffer_a;
-    size_t used = 0;
+    if (depth == 0 || width == 0) return true;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
-    for (uint32_t r = first_row; r < end; ++r) {
-        show_progress(static_cast<uint16_t>(r - first_row), depth,
-                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
-        store_read_row(stored, stride, r, 0);
-        // Densities are saved as gray levels, 255 - v, taken as encoded.
-        used += encode_row(stored + first_column, width, write_block + used, 0xFF);
-        if (used >= WRITE_BLOCK) {
-            if (std::fwrite(write_block, 1, used, file) != used) return false;
-            used = 0;
+    EncodeGroup* now = &encode_groups[0];
+    EncodeGroup* next = &encode_groups[1];
+    // Whatever ends this function, no task is left running on its groups.
+    platform::TaskSetFinisher finish_now{encode_groups[0].tasks};
+    platform::TaskSetFinisher finish_next{encode_groups[1].tasks};
+    uint32_t r = first_row;
+    start_group(*now, first_column, width, r, std::min(GROUP_ROWS, end - r), first_row, depth);
+    r += now->count;
+    for (;;) {
+        // The next group is read while the pool encodes this one, and
+        // encoded while this one is written.
+        const bool more = r < end;
+        if (more) {
+            start_group(*next, first_column, width, r, std::min(GROUP_ROWS, end - r), first_row,
+                        depth);
+            r += next->count;
         }
+        platform::finish_tasks(now->tasks);
+        if (!write_group(file, *now)) return false;
+        if (!more) return true;
+        std::swap(now, next);
     }
-    return used == 0 || std::fwrite(write_block, 1, used, file) == used;
 }
 
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {

@@ -15,7 +15,6 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
 bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
                     uint16_t depth);
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth);
-void encode_pcx_row(const uint8_t* buffer, std::FILE* file, uint16_t count);
 // Encodes into out (at least 2 x count bytes); returns the bytes produced.
 size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out);
 size_t write_pcx_palette(std::FILE* file);

@@ -48,6 +48,14 @@ void burkes_row(uint8_t* band_a, uint8_t* band_b, int row_in_band) {
                        store_layout.image_width, burkes_lut);
 }
 
+void burkes_rows(uint8_t* band_a, uint8_t* band_b, int row_in_band) {
+    const size_t stride = store_layout.row_stride;
+    uint8_t* row = band_a + size_t(row_in_band) * stride;
+    uint8_t* out = band_b + size_t(row_in_band) * stride;
+    burkes_convert_rows(row, row + stride, row + 2 * stride, out, out + stride,
+                        store_layout.image_width, burkes_lut);
+}
+
 void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
                   int row_in_band) {
     if (lut_screen != halftone_screen) {
@@ -80,7 +88,7 @@ BandResult run_bands(int method, int output, uint32_t* rows_done) {
         std::memcpy(b, a, band_bytes);
         if (method == METHOD_BURKES) {
             if (r > first) std::memcpy(a, carry, stride);
-            for (int y = 0; y < int(BAND_STEP); ++y) burkes_row(a, b, y);
+            for (int y = 0; y < int(BAND_STEP); y += 2) burkes_rows(a, b, y);
             std::memcpy(carry, a + size_t(BAND_STEP) * stride, stride);
         } else if (method >= METHOD_HALFTONE_1 && method <= METHOD_HALFTONE_3) {
             halftone_screen = method - 2;

@@ -32,6 +32,8 @@ BandResult run_bands(int method, int output, uint32_t* rows_done = nullptr);
 
 // One band row of band_buffer_a into band_buffer_b (rows of row_stride).
 void burkes_row(uint8_t* band_a, uint8_t* band_b, int row_in_band);
+// Rows row_in_band and the one after it, as two burkes_row calls do.
+void burkes_rows(uint8_t* band_a, uint8_t* band_b, int row_in_band);
 // The screen is the one last chosen by run_bands (halftone_screen).
 void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
                   int row_in_band);

@@ -44,46 +44,92 @@ void build_burkes_lut(const uint8_t* curve, BurkesLut& lut) {
 // are kept in locals while x moves, so every pixel is loaded and stored once;
 // the table turns a stored value straight into its decision and shares, which
 // keeps the chain from one pixel to the next short.
+namespace {
+
+// One row's walk: the working values of row[x], row[x + 1], row[x + 2]
+// and of below[x - 2 .. x + 2] (the first two only once they exist).
+struct BurkesWalk {
+    uint8_t* row;
+    uint8_t* below;
+    uint8_t* out;
+    int w;
+    int current, right1, right2;
+    int b_m2, b_m1, b_0, b_p1, b_p2;
+};
+
+[[gnu::always_inline]] inline BurkesWalk burkes_begin(uint8_t* row, uint8_t* below, uint8_t* out,
+                                                      int w) {
+    return {row, below, out, w, row[0], w > 1 ? row[1] : 0, w > 2 ? row[2] : 0,
+            0,   0,     below[0], w > 1 ? below[1] : 0, w > 2 ? below[2] : 0};
+}
+
+[[gnu::always_inline]] inline void burkes_step(BurkesWalk& k, int x, const BurkesLut& lut) {
+    k.row[x] = uint8_t(k.current);
+    const BurkesLut::Step step = lut.step[k.current];
+    k.out[x] = step.out;
+    k.right1 = clamp_byte(k.right1 + step.q4);
+    k.right2 = clamp_byte(k.right2 + step.q8);
+    if (x >= 2) k.b_m2 = clamp_byte(k.b_m2 + step.q16);
+    if (x >= 1) k.b_m1 = clamp_byte(k.b_m1 + step.q8);
+    k.b_0 = clamp_byte(k.b_0 + step.q4);
+    k.b_p1 = clamp_byte(k.b_p1 + step.q8);
+    k.b_p2 = clamp_byte(k.b_p2 + step.q16);
+    // Columns past the image received nothing above (their shares are
+    // dropped): only image columns are written back.
+    if (x >= 2) k.below[x - 2] = uint8_t(k.b_m2);
+    k.b_m2 = k.b_m1;
+    k.b_m1 = k.b_0;
+    k.b_0 = k.b_p1;
+    k.b_p1 = k.b_p2;
+    k.b_p2 = x + 3 < k.w ? k.below[x + 3] : 0;
+    k.current = k.right1;
+    k.right1 = k.right2;
+    k.right2 = x + 3 < k.w ? k.row[x + 3] : 0;
+}
+
+// The last two columns of the row below still sit in locals.
+[[gnu::always_inline]] inline void burkes_end(BurkesWalk& k) {
+    if (k.w >= 2) k.below[k.w - 2] = uint8_t(k.b_m2);
+    k.below[k.w - 1] = uint8_t(k.b_m1);
+}
+
+// How far the second row of a pair walks behind the first: its column x
+// reads row[x + 3], which is final once the first row has passed column
+// x + 5.
+constexpr int PAIR_LAG = 8;
+
+}  // namespace
+
 void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
                         const BurkesLut& lut) {
     const int w = width;
     if (w <= 0) return;
-    // right1, right2: working values of row[x+1], row[x+2].
-    int right1 = w > 1 ? row[1] : 0;
-    int right2 = w > 2 ? row[2] : 0;
-    int current = row[0];
-    // b_m2 .. b_p2: working values of below[x-2 .. x+2] (b_m2, b_m1 only
-    // once they exist).
-    int b_m2 = 0, b_m1 = 0;
-    int b_0 = below[0];
-    int b_p1 = w > 1 ? below[1] : 0;
-    int b_p2 = w > 2 ? below[2] : 0;
-    for (int x = 0; x < w; ++x) {
-        row[x] = uint8_t(current);
-        const BurkesLut::Step step = lut.step[current];
-        out[x] = step.out;
-        right1 = clamp_byte(right1 + step.q4);
-        right2 = clamp_byte(right2 + step.q8);
-        if (x >= 2) b_m2 = clamp_byte(b_m2 + step.q16);
-        if (x >= 1) b_m1 = clamp_byte(b_m1 + step.q8);
-        b_0 = clamp_byte(b_0 + step.q4);
-        b_p1 = clamp_byte(b_p1 + step.q8);
-        b_p2 = clamp_byte(b_p2 + step.q16);
-        // Columns past the image received nothing above (their shares are
-        // dropped): only image columns are written back.
-        if (x >= 2) below[x - 2] = uint8_t(b_m2);
-        b_m2 = b_m1;
-        b_m1 = b_0;
-        b_0 = b_p1;
-        b_p1 = b_p2;
-        b_p2 = x + 3 < w ? below[x + 3] : 0;
-        current = right1;
-        right1 = right2;
-        right2 = x + 3 < w ? row[x + 3] : 0;
+    BurkesWalk k = burkes_begin(row, below, out, w);
+    for (int x = 0; x < w; ++x) burkes_step(k, x, lut);
+    burkes_end(k);
+}
+
+// The two rows' chains from pixel to pixel are independent once the second
+// walks behind the first, so the processor overlaps them.
+void burkes_convert_rows(uint8_t* first, uint8_t* second, uint8_t* below, uint8_t* first_out,
+                         uint8_t* second_out, uint16_t width, const BurkesLut& lut) {
+    const int w = width;
+    if (w <= 0) return;
+    if (w <= PAIR_LAG) {
+        burkes_convert_row(first, second, first_out, width, lut);
+        burkes_convert_row(second, below, second_out, width, lut);
+        return;
     }
-    // The last two columns of the row below still sit in locals.
-    if (w >= 2) below[w - 2] = uint8_t(b_m2);
-    below[w - 1] = uint8_t(b_m1);
+    BurkesWalk a = burkes_begin(first, second, first_out, w);
+    for (int x = 0; x < PAIR_LAG; ++x) burkes_step(a, x, lut);
+    BurkesWalk b = burkes_begin(second, below, second_out, w);
+    for (int x = PAIR_LAG; x < w; ++x) {
+        burkes_step(a, x, lut);
+        burkes_step(b, x - PAIR_LAG, lut);
+    }
+    burkes_end(a);
+    for (int x = w - PAIR_LAG; x < w; ++x) burkes_step(b, x, lut);
+    burkes_end(b);
 }
 
 void build_halftone_lut(int screen, const uint8_t* curve, HalftoneLut& lut) {

@@ -32,6 +32,11 @@ void build_burkes_lut(const uint8_t* curve, BurkesLut& lut);
 // from width on are not touched.
 void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
                         const BurkesLut& lut);
+// The same for two rows in a row: first (into first_out, its error into
+// second), then second (into second_out, its error into below); the bytes
+// are those of the two conversions one after the other.
+void burkes_convert_rows(uint8_t* first, uint8_t* second, uint8_t* below, uint8_t* first_out,
+                         uint8_t* second_out, uint16_t width, const BurkesLut& lut);
 
 // A screen with the curve and the scaling folded in: for each cell position
 // the black (255) or white (0) answer for every stored value.

@@ -1,11 +1,15 @@
 // The block loops of the row codec against plain byte-at-a-time reference
-// codecs, in both the wide and the portable form: rows of noise, runs and
-// high bytes at every length around the block sizes, odd line lengths,
-// files long enough to be read in several blocks, and files cut short.
+// codecs, in every form the processor has: rows of noise, of a picture and
+// of a dithered picture, runs and high bytes at every length around the
+// block sizes, odd line lengths, files long enough to be read in several
+// blocks, and files cut short.
+#include <cstdio>
 #include <random>
 
 #include "pcx/pcx_codec.h"
+#include "pcx/pcx_writer.h"
 #include "pcx_files.h"
+#include "platform/threads.h"
 #include "ui/messages.h"
 
 namespace pcxtest {
@@ -25,40 +29,31 @@ std::vector<uint8_t> reference_encode(const std::vector<uint8_t>& row) {
     return out;
 }
 
-// The decoding of a whole file's rows, one code at a time, as loaded: the
-// row buffer starts zeroed and keeps what no code of a row wrote; runs stop
-// at the width; each row goes through the gray map. Returns the rows
-// complete before the bytes ran out.
-std::vector<std::vector<uint8_t>> reference_decode(const std::string& file, uint16_t width,
+// The decoding of a whole file's rows by the reader's code-at-a-time model
+// (decode_pcx_row), as loaded: the row buffer starts zeroed and keeps what
+// no code of a row wrote; runs stop at the width; each row goes through the
+// gray map in place (pixels past a short line are mapped again each row, as
+// the load leaves them). Returns the rows complete before the bytes ran out.
+std::vector<std::vector<uint8_t>> reference_decode(std::string file, uint16_t width,
                                                    uint16_t bytes_per_line, uint16_t depth,
                                                    const uint8_t map[256]) {
     std::vector<std::vector<uint8_t>> rows;
     std::vector<uint8_t> buffer(width, 0);
-    size_t at = 128;
+    std::FILE* f = fmemopen(file.data() + 128, file.size() - 128, "rb");
+    if (!f) return rows;
     for (uint16_t y = 0; y < depth; ++y) {
-        uint32_t i = 0;
-        do {
-            if (at >= file.size()) return rows;
-            const uint8_t c = uint8_t(file[at++]);
-            if ((c & 0xC0) == 0xC0) {
-                if (at >= file.size()) return rows;
-                const uint8_t v = uint8_t(file[at++]);
-                for (uint32_t k = 0; k < uint32_t(c & 0x3F); ++k)
-                    if (i + k < width) buffer[i + k] = v;
-                i += c & 0x3F;
-            } else {
-                if (i < width) buffer[i] = c;
-                ++i;
-            }
-        } while (i < bytes_per_line);
+        if (!decode_pcx_row(f, buffer.data(), width, bytes_per_line)) break;
         for (uint8_t& b : buffer) b = map[b];
         rows.push_back(buffer);
     }
+    std::fclose(f);
     return rows;
 }
 
 // Rows of the kinds the loops treat differently.
-enum class Pattern { NOISE, HIGH, RUNS, PAIRS, FLAT, STRIPES };
+enum class Pattern {
+    NOISE, HIGH, RUNS, PAIRS, FLAT, STRIPES, ONE_TWO, RUN63, RUN64, CROSSING, PICTURE, DITHERED
+};
 
 struct PatternCase {
     const char* what;
@@ -72,7 +67,23 @@ const PatternCase PATTERNS[] = {
     {"pairs", Pattern::PAIRS},   // a run of two at every other byte
     {"flat", Pattern::FLAT},     // one value
     {"stripes", Pattern::STRIPES},  // runs ending at the blocks' edges
+    {"one-two", Pattern::ONE_TWO},  // runs of 1 and 2 in turn, high and low
+    {"run63", Pattern::RUN63},      // runs of exactly 63: one whole count each
+    {"run64", Pattern::RUN64},      // runs of exactly 64: a count and a single
+    {"crossing", Pattern::CROSSING},  // a run across every 32-byte boundary
+    {"picture", Pattern::PICTURE},    // a gradient with text and mild noise
+    {"dithered", Pattern::DITHERED},  // that picture through a 4 x 4 screen
 };
+
+// A gradient with a line of dark text strokes and mild noise, and that
+// picture through a 4 x 4 ordered screen (0 or 255, runs of 1 and 2).
+uint8_t picture_value(size_t x, uint32_t noise) {
+    int v = int(x / 12) + int(noise & 3);
+    if ((x / 7) % 5 == 1) v = 12;  // a stroke
+    return uint8_t(v);
+}
+
+constexpr uint8_t SCREEN_4X4[16] = {0, 128, 32, 160, 192, 64, 224, 96, 48, 176, 16, 144, 240, 112, 208, 80};
 
 std::vector<uint8_t> pattern_row(Pattern pattern, size_t length, std::mt19937& rng) {
     std::vector<uint8_t> row(length);
@@ -99,6 +110,35 @@ std::vector<uint8_t> pattern_row(Pattern pattern, size_t length, std::mt19937& r
         case Pattern::STRIPES:
             for (size_t i = 0; i < length; ++i) row[i] = uint8_t((i / 32) % 2 ? 0xFF : 0xC0);
             break;
+        case Pattern::ONE_TWO:
+            for (size_t i = 0; i < length; ++i) row[i] = (i % 3 == 0) ? 0xFF : 0x00;
+            break;
+        case Pattern::RUN63:
+        case Pattern::RUN64: {
+            const size_t n = pattern == Pattern::RUN63 ? 63 : 64;
+            for (size_t i = 0; i < length; ++i) row[i] = uint8_t(i / n % 2 ? 0xC3 : 0x21);
+            break;
+        }
+        case Pattern::CROSSING: {
+            // Noise, and over the k-th multiple of 32 a run from a few bytes
+            // before it to a few bytes after, each a different amount.
+            for (auto& b : row) b = uint8_t(rng());
+            for (size_t k = 1; 32 * k < length; ++k) {
+                const size_t from = 32 * k - 1 - k % 7, to = std::min(length, 32 * k + 1 + k % 13);
+                std::fill(row.begin() + long(from), row.begin() + long(to), uint8_t(0xC0 + k % 64));
+            }
+            break;
+        }
+        case Pattern::PICTURE:
+        case Pattern::DITHERED: {
+            const uint32_t y = rng() % 4;
+            for (size_t i = 0; i < length; ++i) {
+                const uint8_t v = picture_value(i + y * 5, rng() % 7 == 0 ? uint32_t(rng()) : 0);
+                row[i] = pattern == Pattern::PICTURE ? v
+                         : v > SCREEN_4X4[y * 4 + i % 4] ? 0xFF : 0x00;
+            }
+            break;
+        }
     }
     return row;
 }
@@ -107,13 +147,12 @@ std::vector<uint8_t> pattern_row(Pattern pattern, size_t length, std::mt19937& r
 const size_t LENGTHS[] = {1,  2,  3,  31, 32,  33,  34,  63,  64,   65,   95,
                           96, 97, 98, 127, 128, 129, 160, 161, 1000, 2047, 2048};
 
-// Runs each test in the wide form (when the processor has it) and the
-// portable one.
-class PcxCodec : public PcxTest, public ::testing::WithParamInterface<bool> {
+// Runs each test in every form the processor has.
+class PcxCodec : public PcxTest, public ::testing::WithParamInterface<CodecForm> {
 protected:
     void SetUp() override {
-        if (GetParam() && !wide_codec_available()) GTEST_SKIP() << "no wide instructions here";
-        use_wide_codec(GetParam());
+        if (!codec_form_available(GetParam())) GTEST_SKIP() << "not on this processor";
+        use_codec_form(GetParam());
         PcxTest::SetUp();
     }
     void TearDown() override { use_wide_codec(true); }
@@ -258,8 +297,51 @@ TEST_P(PcxCodec, DecodesThroughEveryPaletteAndStopsWhereTheFileEnds) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, PcxCodec, ::testing::Bool(),
-                         [](const auto& form) { return form.param ? "wide" : "portable"; });
+// A save spreads its rows over the pool's threads in groups: the file is
+// the same byte for byte whatever their number, in every form, for images
+// of one row, of a group and a few rows, and of several groups.
+TEST_P(PcxCodec, SavesTheSameBytesWhateverTheNumberOfThreads) {
+    std::mt19937 rng(17);
+    struct SizeCase {
+        uint16_t width, depth;
+    };
+    for (const SizeCase& c : {SizeCase{2048, 1}, SizeCase{601, 259}, SizeCase{2048, 700}}) {
+        open_store(4096);
+        std::vector<std::vector<uint8_t>> rows;
+        const Pattern kinds[] = {Pattern::PICTURE, Pattern::DITHERED, Pattern::NOISE, Pattern::ONE_TWO};
+        for (uint16_t y = 0; y < c.depth; ++y) rows.push_back(pattern_row(kinds[y % 4], c.width, rng));
+        put_image(rows, c.width);
+        // The file as the reference encoder makes it: densities saved as
+        // gray levels.
+        std::string expected;
+        for (const auto& row : rows) {
+            std::vector<uint8_t> gray(row);
+            for (uint8_t& b : gray) b = uint8_t(255 - b);
+            const auto e = reference_encode(gray);
+            expected.append(e.begin(), e.end());
+        }
+        for (unsigned threads = 1; threads <= 16; ++threads) {
+            SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth) + ", " +
+                         std::to_string(threads) + " threads");
+            platform::set_thread_count(threads);
+            ASSERT_EQ(pcx_write(path("OUT.PCX").c_str(), 0, c.width, store_layout.top_row, c.depth), 0);
+            const std::string saved = read_file(folder / "OUT.PCX");
+            ASSERT_EQ(saved.size(), 128 + expected.size() + 769);
+            ASSERT_TRUE(saved.compare(128, expected.size(), expected) == 0);
+        }
+        platform::set_thread_count(0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, PcxCodec,
+                         ::testing::Values(CodecForm::PORTABLE, CodecForm::AVX2, CodecForm::AVX512),
+                         [](const auto& form) {
+                             switch (form.param) {
+                                 case CodecForm::AVX2: return "avx2";
+                                 case CodecForm::AVX512: return "avx512";
+                                 default: return "portable";
+                             }
+                         });
 
 }  // namespace
 }  // namespace pcxtest

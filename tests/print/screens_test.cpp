@@ -3,6 +3,7 @@
 
 #include <array>
 #include <numeric>
+#include <random>
 #include <vector>
 
 #include "print/screens.h"
@@ -154,6 +155,32 @@ TEST(Halftone, LeavesColumnsPastTheWidthAlone) {
     std::vector<uint8_t> row(8, 255), out(8, 77);
     halftone_convert_row(row.data(), out.data(), 7, 0, lut);
     EXPECT_EQ(out[7], 77);
+}
+
+// Two rows at once against the two conversions one after the other, on
+// random rows and curves, at widths below, at and past the lag between the
+// rows: both outputs and all three rows' bytes the same.
+TEST(Burkes, TwoRowsAtOnceGiveTheBytesOfOneAfterTheOther) {
+    std::mt19937 rng(23);
+    for (int width : {1, 2, 3, 5, 8, 9, 10, 13, 16, 17, 100, 641, 2048})
+        for (int trial = 0; trial < 4; ++trial) {
+            uint8_t curve[256];
+            for (auto& c : curve) c = uint8_t(trial == 0 ? &c - curve : rng());
+            BurkesLut lut;
+            build_burkes_lut(curve, lut);
+            std::vector<uint8_t> rows(3 * size_t(width));
+            for (auto& b : rows) b = uint8_t(rng());
+            std::vector<uint8_t> paired(rows), outs(2 * size_t(width) + 1, 77);
+            std::vector<uint8_t> paired_outs(outs);
+            uint8_t* r = rows.data();
+            burkes_convert_row(r, r + width, outs.data(), uint16_t(width), lut);
+            burkes_convert_row(r + width, r + 2 * width, outs.data() + width, uint16_t(width), lut);
+            uint8_t* p = paired.data();
+            burkes_convert_rows(p, p + width, p + 2 * width, paired_outs.data(),
+                                paired_outs.data() + width, uint16_t(width), lut);
+            ASSERT_EQ(paired, rows) << "width " << width;
+            ASSERT_EQ(paired_outs, outs) << "width " << width;
+        }
 }
 
 }  // namespace

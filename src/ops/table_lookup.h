@@ -1,0 +1,15 @@
+// 256-entry byte tables looked up for every pixel of a row, whole vectors
+// at a time: with AVX-512 VBMI by byte
+// permutes of the tables, with AVX2 by nibble shuffles, else one pixel at a
+// time. The form follows the row kernels' (ops/row_forms.h).
+#pragma once
+
+#include <cstdint>
+
+// out[i] = 255 where low[index[i]] < high[value[i]], else 0, for i below
+// count.
+void compare_lookups(const uint8_t* index, const uint8_t* value, uint8_t* out, int count,
+                     const uint8_t* low, const uint8_t* high);
+
+// p[i] = table[p[i]] for i below count.
+void map_bytes(uint8_t* p, int count, const uint8_t* table);
