@@ -497,7 +497,7 @@ protected:
     // The change comes from a script, so that no key of it can be lost.
     void prepare_folder() override {
         std::ofstream(folder / "SMALL.PCX", std::ios::binary)
-            << e2e::gray_pcx_file(e2e::picture(40, 30, [](int x, int y) { return (x * 5 + y * 3) & 255; }));
+            << e2e::gray_pcx_file(e2e::picture(40, 30, [](int px, int py) { return (px * 5 + py * 3) & 255; }));
         // File > Load > Image > Append, the one file: a change to the image.
         std::ofstream(folder / "change.txt") << (with_change ? "key Enter\nidle 50\nkey Right\nkey Enter\n"
                                                                 "key Right\nkey Enter\nkey Right\nkey Enter\n"
