@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "ui/messages.h"
-#include "store/layout.h"
-#include "store/row_store.h"
+#include "store/row_frame.h"
 
 uint32_t histogram_counts[256];
 uint8_t histogram_plot_table[256];
@@ -38,11 +37,6 @@ void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lane
     for (; c < end; ++c) ++lanes[0][row[c]];
 }
 
-// The store rows an area may read: its own half in preview mode.
-uint32_t readable_rows() {
-    return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
-}
-
 }  // namespace
 
 uint32_t fill_histogram_tables(uint32_t total) {
@@ -71,17 +65,17 @@ uint32_t fill_histogram_tables(uint32_t total) {
 
 uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
                            uint16_t depth) {
-    const uint32_t stride = store_layout.row_stride;
-    const uint32_t first = x < stride ? x : stride;
-    const uint32_t end = uint32_t(x) + width < stride ? uint32_t(x) + width : stride;
-    const uint32_t row_limit = readable_rows();
-    const uint32_t row_end = uint32_t(y) + depth < row_limit ? uint32_t(y) + depth : row_limit;
+    // The area's own half only, and no Esc: the count runs to its end.
+    const OperationRows source = operation_rows();
+    const uint32_t first = x < source.stride ? x : source.stride;
+    const uint32_t end = first + columns_inside(source, x, width);
+    const uint32_t row_end = y + rows_inside(source, y, depth);
 
     static uint32_t lanes[4][256];
     std::memset(lanes, 0, sizeof lanes);
     for (uint32_t r = y; r < row_end; ++r) {
         show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
-        store_read_row(buffer, stride, r, 0);
+        read_source_rows(source, buffer, r, 1);
         count_row(buffer, first, end, lanes);
     }
     for (int v = 0; v < 256; ++v)

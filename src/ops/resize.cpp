@@ -201,9 +201,8 @@ OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t wid
     // The scaled row, kept while enlarging repeats its source row.
     uint8_t* scaled = buffers.scratch_buffer;
     uint32_t scaled_from = UINT32_MAX;
-    EscCheck esc = esc_check(rows);
     for (uint32_t done = 0; done < out_d; ++done) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }
@@ -259,10 +258,9 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, b
     uint16_t phase = 0;
     uint32_t out = y;
     stopped = false;
-    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t j = y; j < y + d; ++j) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             stopped = true;
             return out;
         }
@@ -301,10 +299,9 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
     plan_columns(column_plan, pattern, period, x, w);
     const PatternEntry* known = known_pattern(pattern, period);
     const uint16_t keep = std::min(column_plan.count, new_width);
-    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = y; i < y + count; ++i) {
-        if (esc.pressed()) return false;
+        if (esc_pressed()) return false;
         show_row_progress(done, total);
         read_result_row(rows, src, i);
         std::memcpy(dst, src, rows.stride);

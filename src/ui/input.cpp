@@ -77,6 +77,8 @@ KeyCode poll_key() {
     return platform::key_read();
 }
 
+bool esc_pressed() { return key_char(poll_key()) == CHAR_ESC; }
+
 void flush_keys() { platform::flush_key_buffer(); }
 
 void wait_key_or_button() {

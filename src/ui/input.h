@@ -27,5 +27,8 @@ void limit_mouse_to_screen();
 void wait_right_release();
 
 KeyCode poll_key();
+// Polls the keys once: whether the key waiting was Esc. Every operation
+// tests for Esc between rows (or bands) through this.
+bool esc_pressed();
 void flush_keys();
 void wait_key_or_button();
