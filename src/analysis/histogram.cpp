@@ -23,7 +23,7 @@ void plot_table(const uint8_t* table, uint32_t top_label) {
 void histogram_item() {
     restore_plot_area();
     choose_work_area();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     show_status(STATUS_WORKING);
     const WorkArea& a = work_area;
     const uint32_t max = compute_histogram(buffers.row_buffer_a, a.area_x, a.area_width, a.area_y,

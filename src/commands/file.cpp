@@ -75,7 +75,7 @@ void save_image_command() {
     choose_work_area();
     if (area_cancelled) return;
     const char* typed = ask_file_name(8, ".PCX");
-    if (prompt_result != 255) return;
+    if (!prompt_result) return;
     char name[14];
     std::snprintf(name, sizeof name, "%s", typed);
     const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,

@@ -36,7 +36,7 @@ OperationId copy_operation(int mode) {
 
 void copy_command(int mode) {
     select_area_by_mouse();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     if (drag_moved_area() == -1) return;
     auto erase_moved = [] {
         restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);

@@ -28,7 +28,7 @@ constexpr int FACTOR_MIN = 6, FACTOR_FULL = 16;
 
 void resize_command() {
     select_area_by_mouse();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     const SelectionRect& s = selection;
     if (drag_new_size(s.sel_left, s.sel_top, store_layout.select_right,
                       store_layout.select_bottom) == -1) {

@@ -292,7 +292,7 @@ void save_curve_command() {
     const CurveChoice* choice = curve_choice(menu_choice(ML_CURVES));
     if (choice) {
         const char* typed = ask_file_name(8, choice->extension);
-        if (prompt_result == 255 && typed) {
+        if (prompt_result && typed) {
             char name[14];
             std::snprintf(name, sizeof name, "%s", typed);
             result = write_curve_file(choice->curve, 256, name);

@@ -15,7 +15,7 @@
 #include "ui/shown.h"
 
 WorkArea work_area;
-uint8_t area_cancelled = 255;
+bool area_cancelled = true;
 SelectionRect selection;
 int drag_anchor_x = 0, drag_anchor_y = 0, drag_corner_x = 0, drag_corner_y = 0;
 int selected_rect_copy[4] = {0, 0, 0, 0};
@@ -283,7 +283,7 @@ int drag_in_source_pane() {
 }  // namespace
 
 void choose_work_area() {
-    area_cancelled = 255;
+    area_cancelled = true;
     int item = menu_choice(ML_AREA);
     if (item == 1) {
         if (!store_layout.image_present) {
@@ -292,7 +292,7 @@ void choose_work_area() {
         }
         if (confirm()) {
             set_area_entire_image();
-            area_cancelled = 0;
+            area_cancelled = false;
         }
     } else if (item == 2) {
         if (!mouse.mouse_present) {
@@ -302,7 +302,7 @@ void choose_work_area() {
         if (drag_in_source_pane() != 0) return;
         if (confirm()) {
             set_area_from_selection();
-            area_cancelled = 0;
+            area_cancelled = false;
         }
         clear_message_area();
         restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
@@ -310,13 +310,13 @@ void choose_work_area() {
 }
 
 void select_area_by_mouse() {
-    area_cancelled = 255;
+    area_cancelled = true;
     if (!mouse.mouse_present) {
         report_error(ERR_MOUSE_REQUIRED);
         return;
     }
     if (drag_in_source_pane() == 0) {
         set_area_from_selection();
-        area_cancelled = 0;
+        area_cancelled = false;
     }
 }

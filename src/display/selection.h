@@ -12,7 +12,7 @@ struct WorkArea {
     uint16_t area_window_row = 0;
 };
 extern WorkArea work_area;
-extern uint8_t area_cancelled;
+extern bool area_cancelled;  // the last choice of an area was given up
 
 struct SelectionRect {
     int sel_left = 0, sel_top = 0, sel_right = 0, sel_bottom = 0;

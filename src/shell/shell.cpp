@@ -31,9 +31,6 @@
 #include "ui/screen.h"
 #include "ui/shown.h"
 
-ShellState shell;
-WorkBuffers buffers;
-
 namespace {
 
 // The three title rows, each a 43-character line written from column 19.
@@ -107,7 +104,6 @@ void set_defaults() {
     // The first pattern of each spot pair is shown first.
     filter_menu_state.remove_pattern_index = 1;
     filter_menu_state.fill_pattern_index = 1;
-    shell.printer_name = "Epson      ";
     set_number_format();
     view.view_left = 24;
     view.view_top = 68;
@@ -152,14 +148,13 @@ void start_up() {
     show_title_screen();
     open_row_store();
     allocate_work_buffers();
-    // Zeroing goes through row_buffer_a; without it the run ends at the
-    // checkpoint below instead.
+    // After a failed allocation the run ends at the checkpoint below, once
+    // the driver has been looked at.
     if (buffers.row_buffer_a) clear_rows_from(0);
     // Without a driver the store has no row to clear, but the run ends here
     // all the same, as it would at the first row written.
     if (store_detect_driver() == 0xFFFF) fatal_checkpoint();
     reset_mouse();
-    shell.mouse_status_text = mouse.mouse_present ? "Yes" : "No ";
     limit_mouse_to_screen();
     select_reduce_pattern(16);
     set_defaults();

@@ -73,10 +73,10 @@ void status_screen() {
     show_status_line(r + 8, c, "Maximum Image Width  : %u", store_layout.row_stride);
     show_depth_line(r + 9, c);
     show_status_line(r + 10, c, "Ext Memory Allocated : %uK", row_store.extended_kb);
-    show_status_line(r + 11, c, "Printer Selected     : %s", shell.printer_name);
+    show_status_line(r + 11, c, "Printer Selected     : %s", printer_settings.printer_name);
     show_status_line(r + 12, c, "Printer Resolution   : %u DPI",
                      unsigned(printer_settings.printer_dpi));
-    show_status_line(r + 13, c, "Mouse Installed      : %s", shell.mouse_status_text);
+    show_status_line(r + 13, c, "Mouse Installed      : %s", mouse.mouse_present ? "Yes" : "No ");
     show_message(r + 22, c, "Press any key to continue");
 
     wait_key_or_button();

@@ -19,7 +19,7 @@
 
 char file_names[MAX_LISTED_FILES][13];
 char* file_name_table[MAX_LISTED_FILES];
-uint8_t prompt_result = 0;
+bool prompt_result = false;
 
 namespace {
 
@@ -206,7 +206,7 @@ const char* ask_file_name(int max_length, const char* extension) {
     constexpr int NAME_FIELD = 12;
     if (max_length > NAME_FIELD) max_length = NAME_FIELD;
 
-    prompt_result = 255;
+    prompt_result = true;
     clear_message_area();
     std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "File Name [%4s] :", extension);
     show_lower_message();
@@ -218,7 +218,7 @@ const char* ask_file_name(int max_length, const char* extension) {
     for (;;) {
         const int c = read_name_key();
         if (c == CHAR_ESC) {
-            prompt_result = 0;
+            prompt_result = false;
             break;
         }
         if (c == CHAR_BACKSPACE || c == NAME_KEY_DELETE) {

@@ -6,7 +6,7 @@
 constexpr int MAX_LISTED_FILES = 200;
 extern char file_names[MAX_LISTED_FILES][13];
 extern char* file_name_table[MAX_LISTED_FILES];
-extern uint8_t prompt_result;  // 255 accepted, 0 cancelled
+extern bool prompt_result;  // true when the name was accepted, false on Esc
 
 // Index into file_name_table, or -1.
 int choose_file(const char* pattern);

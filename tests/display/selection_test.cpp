@@ -161,7 +161,7 @@ TEST_F(Area, SizePercentRoundsTheRatio) {
 TEST_F(Area, EscInNewSizeRemovesOnlyTheNewSizeRectangle) {
     script("drag 100 100 140 130\nclick 140 130 right\n");
     select_area_by_mouse();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     expect_edges(100, 100, 140, 130, 9);
     script("idle 1\nmove 180 170\nidle 3\nkey Esc\n");
     EXPECT_EQ(drag_new_size(100, 100, 615, 451), -1);
@@ -222,7 +222,7 @@ TEST_P(Frame, ChoosesTheAreaAndRedrawsIt) {
     script(c.keys);
     EXPECT_EQ(run_area_command(OperationId::SHARPEN, StrengthSettings{}).has_value(),
               c.result != 0);
-    EXPECT_EQ(area_cancelled, c.result ? 0 : 255);
+    EXPECT_EQ(area_cancelled, c.result == 0);
     // A chosen area is redrawn from the store; a cancelled one is left alone.
     const int expected = c.result ? stored_pixel(50, 20) >> 4 : 6;
     EXPECT_EQ(probe::pixel(24 + 50, 68 + 20), expected);
@@ -247,7 +247,7 @@ TEST_F(Area, EntireImageCoversEveryImageRow) {
     store_image(300, 40, stored_pixel);
     script(item(1) + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(work_area.area_x, 0);
     EXPECT_EQ(work_area.area_width, 300);
     EXPECT_EQ(work_area.area_y, 2);
@@ -260,7 +260,7 @@ TEST_F(Area, SelectedAreaIsErasedAfterTheQuestion) {
     fill_rect(24, 68, 615, 451, 6);
     script(item(2) + DRAG + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(work_area.area_x, 50);
     EXPECT_EQ(work_area.area_width, 11);
     EXPECT_EQ(work_area.area_y, 22);
@@ -276,7 +276,7 @@ TEST_F(Area, PreviewModeConfinesTheSelectionToTheSourcePane) {
     ASSERT_EQ(store_layout.select_right, 317);
     script(item(2) + "drag 300 100 500 200\nclick 500 200 right\n" + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(selection.sel_right, 317);
     EXPECT_EQ(work_area.area_x, 276);
     EXPECT_EQ(work_area.area_width, 18);

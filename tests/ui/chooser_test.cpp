@@ -209,7 +209,7 @@ TEST_P(AskName, BuildsTheName) {
     const NameCase& c = GetParam();
     script(c.keys);
     EXPECT_STREQ(ask_file_name(c.max_length, ".PCX"), c.result);
-    EXPECT_EQ(prompt_result, c.prompt_result);
+    EXPECT_EQ(prompt_result, c.prompt_result == 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -165,7 +165,7 @@ TEST_F(ScreenTest, DraggingTheThumb) {
         EXPECT_EQ(got, c.result) << c.name;
         EXPECT_EQ(mouse.mouse_limit_cache[2], 639) << c.name;
         EXPECT_EQ(mouse.mouse_limit_cache[3], 479) << c.name;
-        EXPECT_EQ(mouse.cursor_hidden, 1) << c.name;
+        EXPECT_EQ(mouse.cursor_shown, 0) << c.name;
     }
 }
 
