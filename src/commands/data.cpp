@@ -47,7 +47,7 @@ void remap_gray_menu() {
             run_area_command(OperationId::REMAP_GRAY, settings);
             return;
         }
-        if (item == REMAP_EDIT_CURVE) edit_curve(1);
+        if (item == REMAP_EDIT_CURVE) edit_curve(CURVE_REMAP);
     }
 }
 

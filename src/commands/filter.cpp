@@ -80,8 +80,8 @@ void black_white_menu() {
             run_area_command(OperationId::BLACK_WHITE, BlackWhiteSettings{avg_curve, thr_curve});
             return;
         }
-        if (item == BLACK_WHITE_EDIT_AVG) edit_curve(2);
-        if (item == BLACK_WHITE_EDIT_THR) edit_curve(3);
+        if (item == BLACK_WHITE_EDIT_AVG) edit_curve(CURVE_AVG);
+        if (item == BLACK_WHITE_EDIT_THR) edit_curve(CURVE_THR);
     }
 }
 

@@ -59,7 +59,7 @@ void resize_command() {
 // factor. False when the user answers No.
 bool ask_reduce_factors(ReduceSettings& reduce) {
     const uint8_t old_format = number_format;
-    number_format = 4;
+    number_format = FORMAT_PERCENT;
     set_number_format();
     show_caption(ML_SELECT_WIDTH);
     reduce.width_factor =

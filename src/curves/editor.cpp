@@ -16,10 +16,10 @@ namespace {
 
 uint8_t* curve_of(int which) {
     switch (which) {
-    case 1: return remap_curve;
-    case 2: return avg_curve;
-    case 3: return thr_curve;
-    case 4: return print_curve;
+    case CURVE_REMAP: return remap_curve;
+    case CURVE_AVG: return avg_curve;
+    case CURVE_THR: return thr_curve;
+    case CURVE_PRINT: return print_curve;
     default: return nullptr;
     }
 }

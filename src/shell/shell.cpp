@@ -59,6 +59,33 @@ void free_row_store() {
     row_store.store_handle = platform::XMS_NO_HANDLE;
 }
 
+enum MainItem : int {
+    MAIN_FILE = 1,
+    MAIN_DISPLAY = 2,
+    MAIN_EDIT = 3,
+    MAIN_ANALYZE = 4,
+    MAIN_OPTIONS = 5,
+    MAIN_STATUS = 6,
+};
+
+enum FileItem : int { FILE_LOAD = 1, FILE_SAVE = 2, FILE_PRINT = 3, FILE_EXIT = 4 };
+
+enum OptionsItem : int {
+    OPTIONS_COLOR = 1,
+    OPTIONS_PREVIEW_MODE = 2,
+    OPTIONS_PRINTER = 3,
+    OPTIONS_PRINTER_RES = 4,
+    OPTIONS_PRINT_CURVE = 5,
+};
+
+enum EditItem : int {
+    EDIT_DATA = 1,
+    EDIT_FILTER = 2,
+    EDIT_SIZE = 3,
+    EDIT_POSITION = 4,
+    EDIT_DITHER_HALFTONE = 5,
+};
+
 // Menu items that act on the image are refused while none is loaded.
 bool image_needed() {
     if (store_layout.image_present) return true;
@@ -174,12 +201,12 @@ void main_menu_loop() {
         clear_message_area();
         redraw_view();
         switch (select_menu(menu_descriptor(ML_MAIN))) {
-        case 1: file_menu(); break;
-        case 2: if (image_needed()) display_menu(); break;
-        case 3: if (image_needed()) edit_menu(); break;
-        case 4: if (image_needed()) analyze_command(); break;
-        case 5: options_menu(); break;
-        case 6: status_screen(); break;
+        case MAIN_FILE: file_menu(); break;
+        case MAIN_DISPLAY: if (image_needed()) display_menu(); break;
+        case MAIN_EDIT: if (image_needed()) edit_menu(); break;
+        case MAIN_ANALYZE: if (image_needed()) analyze_command(); break;
+        case MAIN_OPTIONS: options_menu(); break;
+        case MAIN_STATUS: status_screen(); break;
         case MENU_BACK: limit_mouse_to_screen(); break;
         default: break;
         }
@@ -188,21 +215,21 @@ void main_menu_loop() {
 
 void file_menu() {
     switch (menu_choice(ML_FILE)) {
-    case 1: load_menu(); break;
-    case 2: save_menu(); break;
-    case 3: if (image_needed()) print_command(); break;
-    case 4: if (confirm()) exit_normally(); break;
+    case FILE_LOAD: load_menu(); break;
+    case FILE_SAVE: save_menu(); break;
+    case FILE_PRINT: if (image_needed()) print_command(); break;
+    case FILE_EXIT: if (confirm()) exit_normally(); break;
     default: break;
     }
 }
 
 void options_menu() {
     switch (menu_choice(ML_OPTIONS)) {
-    case 1: color_command(); break;
-    case 2: preview_mode_command(); break;
-    case 3: printer_type_command(); break;
-    case 4: printer_res_command(); break;
-    case 5: edit_curve(4); break;
+    case OPTIONS_COLOR: color_command(); break;
+    case OPTIONS_PREVIEW_MODE: preview_mode_command(); break;
+    case OPTIONS_PRINTER: printer_type_command(); break;
+    case OPTIONS_PRINTER_RES: printer_res_command(); break;
+    case OPTIONS_PRINT_CURVE: edit_curve(CURVE_PRINT); break;
     default: break;
     }
 }
@@ -213,11 +240,11 @@ void edit_menu() {
         show_menu_line(menu_line_block[ML_EDIT]);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_EDIT))) {
-        case 1: data_menu(); break;
-        case 2: filter_menu(); break;
-        case 3: size_menu(); break;
-        case 4: position_menu(); break;
-        case 5: dither_command(); break;
+        case EDIT_DATA: data_menu(); break;
+        case EDIT_FILTER: filter_menu(); break;
+        case EDIT_SIZE: size_menu(); break;
+        case EDIT_POSITION: position_menu(); break;
+        case EDIT_DITHER_HALFTONE: dither_command(); break;
         case MENU_BACK: return;
         default: break;
         }
