@@ -47,8 +47,8 @@ void resize_command() {
     show_status(STATUS_WORKING);
     // The new size in whole pixels, from the dragged corner.
     ResizeSettings settings;
-    settings.new_width = uint16_t(std::max(1, drag_corner_x - s.sel_left + 1));
-    settings.new_depth = uint32_t(std::max(1, drag_corner_y - s.sel_top + 1));
+    settings.new_width = uint16_t(std::max(1, drag.corner_x - s.sel_left + 1));
+    settings.new_depth = uint32_t(std::max(1, drag.corner_y - s.sel_top + 1));
     resize_area(work_area_rect(), settings);
     show_status(STATUS_BLANK);
     hide_cursor();
@@ -87,7 +87,7 @@ void reduce_all_command() {
 void size_menu() {
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_SIZE]);
+        show_menu_line(menu_state.line_blocks[ML_SIZE]);
         show_status(STATUS_BLANK);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_SIZE))) {

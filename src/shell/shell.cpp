@@ -19,7 +19,6 @@
 #include "display/render.h"
 #include "display/scroll.h"
 #include "display/zoom.h"
-#include "ops/resize.h"
 #include "platform/platform.h"
 #include "shell/status_screen.h"
 #include "store/layout.h"
@@ -143,19 +142,19 @@ void set_defaults() {
 }
 
 void load_default_files() {
-    loading_defaults = 1;
+    curve_files.loading_defaults = 1;
     // Every file is tried, so that each missing one is named before the run
     // ends; the readers open the fields without their trailing blanks.
     locate_default_files();
-    if (default_file_readable(avg_curve_name)) read_curve_file(avg_curve_name, avg_curve, 256);
-    if (default_file_readable(thr_curve_name)) read_curve_file(thr_curve_name, thr_curve, 256);
-    if (default_file_readable(remap_curve_name)) read_curve_file(remap_curve_name, remap_curve, 256);
-    if (default_file_readable(print_curve_name)) read_curve_file(print_curve_name, print_curve, 256);
-    if (default_file_readable(user_filter_name)) read_filter_file(user_filter.values, 9, user_filter_name);
+    if (default_file_readable(curve_files.avg_name)) read_curve_file(curve_files.avg_name, avg_curve, 256);
+    if (default_file_readable(curve_files.thr_name)) read_curve_file(curve_files.thr_name, thr_curve, 256);
+    if (default_file_readable(curve_files.remap_name)) read_curve_file(curve_files.remap_name, remap_curve, 256);
+    if (default_file_readable(curve_files.print_name)) read_curve_file(curve_files.print_name, print_curve, 256);
+    if (default_file_readable(curve_files.user_filter_name)) read_filter_file(user_filter.values, 9, curve_files.user_filter_name);
     apply_layout();
     update_scroll_limits();
     shell.layout_dirty = 1;
-    loading_defaults = 0;
+    curve_files.loading_defaults = 0;
 }
 
 void end_title_screen() {
@@ -183,7 +182,6 @@ void start_up() {
     if (store_detect_driver() == 0xFFFF) fatal_checkpoint();
     reset_mouse();
     limit_mouse_to_screen();
-    select_reduce_pattern(16);
     set_defaults();
     load_default_files();
     fatal_checkpoint();
@@ -197,7 +195,7 @@ void main_menu_loop() {
     for (;;) {
         while (platform::file_dropped()) load_dropped_file();
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_MAIN]);
+        show_menu_line(menu_state.line_blocks[ML_MAIN]);
         clear_message_area();
         redraw_view();
         switch (select_menu(menu_descriptor(ML_MAIN))) {
@@ -237,7 +235,7 @@ void options_menu() {
 void edit_menu() {
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_EDIT]);
+        show_menu_line(menu_state.line_blocks[ML_EDIT]);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_EDIT))) {
         case EDIT_DATA: data_menu(); break;
