@@ -477,4 +477,34 @@ TEST_F(DropWindow, ADroppedFileOpensAsANewImage) {
     EXPECT_EQ(shot.at(300, 300), 0);
 }
 
+// The same with a real drag and drop: the file dragged from another X
+// client by the XDND protocol, as a file manager does.
+class XdndWindow : public Window {
+protected:
+    void prepare_folder() override {
+        const std::string pcx = fixture::gray_file(100, 100, [](int, int) { return 0; });
+        std::ofstream(folder / "black picture%.pcx", std::ios::binary) << pcx;
+    }
+};
+
+TEST_F(XdndWindow, AFileDraggedFromAnotherProgramOpensAsANewImage) {
+#ifndef QUILLORA_XDND_DROP
+    GTEST_SKIP() << "built without the X11 headers";
+#else
+    if (found) {
+        const std::string command = "DISPLAY=" + x.display + " sh -c '\"" QUILLORA_XDND_DROP "\" " +
+                                    "\"$(xdotool search --name Quillora | head -1)\" \"" +
+                                    (folder / "black picture%.pcx").string() + "\"' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "the window did not take the drop";
+        wait_until_idle(app);
+        exit_by_mouse(1, 0, 0);
+    }
+    expect_clean_end_at_menu_line();
+    e2e::Shot shot;
+    ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
+    EXPECT_EQ(shot.at(30, 80), 15);
+    EXPECT_EQ(shot.at(300, 300), 0);
+#endif
+}
+
 }  // namespace
