@@ -202,7 +202,9 @@ async function main() {
     await waitForServer(port);
     const page = await browser.newPage();
     page.on('pageerror', (e) => fail('page error: ' + e.message + ' ' + e.stack));
-    page.on('dialog', (d) => d.accept());
+    // The reset's question: answered as the test says next.
+    let answer = true;
+    page.on('dialog', (d) => (answer ? d.accept() : d.dismiss()));
     await page.setViewport({ width: 1100, height: 700, deviceScaleFactor: 1 });
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -312,6 +314,32 @@ async function main() {
       if (r.differ) fail(`${picture}: ${r.differ} pixels differ from the native screen`);
       else console.log(`ok: ${picture}: the canvas equals the native screen`);
     }
+
+    // Names that do not fit the file list's 8.3 form get one that does.
+    const folderNow = () => page.evaluate(() => Module.FS.readdir('/quillora').filter((n) => n[0] !== '.').sort());
+    const longName = path.join(work, 'A long name.pcx');
+    fs.copyFileSync(upload, longName);
+    for (let i = 0; i < 2; i++) {
+      await (await page.$('#open-input')).uploadFile(longName);
+      await page.waitForFunction(() => !window.quilloraPage.syncing && !window.quilloraPage.dirty);
+    }
+    const names = await folderNow();
+    if (!names.includes('ALONGNAM.PCX') || !names.includes('ALONGN_1.PCX'))
+      fail('a long name twice did not become ALONGNAM.PCX and ALONGN_1.PCX: ' + names.join(' '));
+    else console.log('ok: long names become 8.3 names, a second one numbered');
+
+    // Reset: refused, nothing changes; accepted, the folder holds the
+    // default files and samples alone.
+    answer = false;
+    await page.click('#reset');
+    if ((await folderNow()).join() !== names.join()) fail('a refused reset changed the folder');
+    answer = true;
+    await Promise.all([page.waitForNavigation(), page.click('#reset')]);
+    await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
+    const reset = (await folderNow()).join(' ');
+    const defaults = fs.readdirSync(dataDir).sort().join(' ');
+    if (reset !== defaults) fail(`after the reset the folder holds ${reset}, not ${defaults}`);
+    else console.log('ok: the reset asks first and then restores the default files and samples');
     console.log(`summary: ${shots} screens, the saved file and the print preview compared`);
   } finally {
     await browser.close();

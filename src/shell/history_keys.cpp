@@ -31,7 +31,7 @@ constexpr int MENU_TREE_LINES[] = {
 bool in_menu_tree(const MenuDescriptor& line) {
     // A line whose screen holds a panel or a plot over the image turns the
     // scroll keys off; the window is not redrawn under it.
-    if (!scroll_keys_enabled) return false;
+    if (!menu_state.scroll_keys_enabled) return false;
     for (int id : MENU_TREE_LINES)
         if (&line == &menu_descriptor(id)) return true;
     return false;
@@ -42,11 +42,11 @@ bool in_menu_tree(const MenuDescriptor& line) {
 void ask_before_closing() {
     std::vector<uint8_t> line(platform::block_bytes(0, 0, 639, 15));
     platform::save_block(0, 0, 639, 15, line.data());
-    const size_t kept_size = screen_block_capacity(menu_highlight_block);
-    std::vector<uint8_t> kept(menu_highlight_block, menu_highlight_block + kept_size);
+    const size_t kept_size = screen_block_capacity(screen_blocks.menu_highlight);
+    std::vector<uint8_t> kept(screen_blocks.menu_highlight, screen_blocks.menu_highlight + kept_size);
     const bool yes = confirm();
     if (yes) exit_normally();
-    std::copy(kept.begin(), kept.end(), menu_highlight_block);
+    std::copy(kept.begin(), kept.end(), screen_blocks.menu_highlight);
     platform::put_block(0, 0, line.data());
 }
 
@@ -86,7 +86,7 @@ bool take_key(uint16_t key, const MenuDescriptor& line) {
 
 void install_history_keys() {
     history_set_name_field(image_file_name, sizeof image_file_name);
-    menu_key_hook.take_key = take_key;
+    menu_state.key_hook.take_key = take_key;
 }
 
 std::string window_title_text(bool image_present, const char* name, bool unsaved) {
