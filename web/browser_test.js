@@ -287,6 +287,7 @@ async function main() {
     else console.log('ok: the downloaded EDITED.PCX equals the native save');
 
     // The print job's picture equals the native --print-preview picture.
+    await page.waitForFunction(() => window.quilloraPage.jobs >= 1, { timeout: SETTLE_MS });
     const picture = await page.evaluate(async (b64) => {
       const pixels = async (blob) => {
         const bm = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
@@ -301,11 +302,27 @@ async function main() {
       if (got.w !== want.w || got.h !== want.h) return { error: `${got.w} x ${got.h} against ${want.w} x ${want.h}` };
       let differ = 0;
       for (let i = 0; i < got.d.length; i++) if (got.d[i] !== want.d[i]) differ++;
-      return { differ, w: got.w, h: got.h, pages: document.querySelectorAll('#pages img').length };
+      // Its resolution travels with it: shown at true size, kept in the file.
+      const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+      let phys = null;
+      for (let at = 8; at + 12 <= bytes.length;) {
+        const v = new DataView(bytes.buffer, at);
+        const length = v.getUint32(0);
+        if (String.fromCharCode(...bytes.subarray(at + 4, at + 8)) === 'pHYs') phys = v.getUint32(8);
+        at += 12 + length;
+      }
+      return { differ, w: got.w, h: got.h, inches: parseFloat(img.style.width), phys };
     }, fs.readFileSync(path.join(nativeDir, 'preview.png')).toString('base64'));
     if (picture.error) fail('print preview: ' + picture.error);
     else if (picture.differ) fail(`print preview: ${picture.differ} bytes differ`);
     else console.log(`ok: the print preview (${picture.w} x ${picture.h}) equals the native one`);
+    const nativePng = fs.readFileSync(path.join(nativeDir, 'preview.png'));
+    const physAt = nativePng.indexOf('pHYs');
+    const dotsPerMetre = nativePng.readUInt32BE(physAt + 4);
+    const inches = picture.w / (dotsPerMetre * 0.0254);
+    if (picture.phys !== dotsPerMetre || Math.abs(picture.inches - inches) > 1e-3)
+      fail(`print preview: ${picture.inches} in wide at ${picture.phys} dots a metre, not ${inches} in at ${dotsPerMetre}`);
+    else console.log(`ok: the print preview is shown ${inches.toFixed(3)} in wide and keeps its resolution`);
 
     // After a reload the saved file is still in the folder, unchanged.
     await page.reload();
