@@ -7,9 +7,7 @@
 #include "ui/messages.h"
 #include "store/row_frame.h"
 
-uint32_t histogram_counts[256];
-uint8_t histogram_plot_table[256];
-uint8_t equalize_table[256];
+HistogramTables histogram;
 
 namespace {
 
@@ -41,24 +39,24 @@ void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lane
 
 uint32_t fill_histogram_tables(uint32_t total) {
     uint32_t max = 0;
-    for (uint32_t n : histogram_counts)
+    for (uint32_t n : histogram.counts)
         if (n > max) max = n;
     if (total == 0 || max == 0) {
-        std::memset(equalize_table, 0, sizeof equalize_table);
-        std::memset(histogram_plot_table, 0, sizeof histogram_plot_table);
+        std::memset(histogram.equalize_table, 0, sizeof histogram.equalize_table);
+        std::memset(histogram.plot_table, 0, sizeof histogram.plot_table);
         return max;
     }
     uint64_t cum = 0;
     for (int v = 0; v < 256; ++v) {
-        cum += histogram_counts[v];
+        cum += histogram.counts[v];
         const double share = double(cum) / double(total);
         const double scaled = share * 255.0;
-        equalize_table[v] = scaled >= 255.0 ? 255 : uint8_t(scaled);
+        histogram.equalize_table[v] = scaled >= 255.0 ? 255 : uint8_t(scaled);
     }
     const float scale = float(255.0 / double(max));
     for (int v = 0; v < 256; ++v) {
-        const double height = double(histogram_counts[v]) * double(scale);
-        histogram_plot_table[v] = height >= 255.0 ? 255 : uint8_t(height);
+        const double height = double(histogram.counts[v]) * double(scale);
+        histogram.plot_table[v] = height >= 255.0 ? 255 : uint8_t(height);
     }
     return max;
 }
@@ -79,7 +77,7 @@ uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t
         count_row(buffer, first, end, lanes);
     }
     for (int v = 0; v < 256; ++v)
-        histogram_counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+        histogram.counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
     const uint32_t rows = row_end > y ? row_end - y : 0;
     return fill_histogram_tables((end - first) * rows);
 }

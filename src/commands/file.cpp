@@ -54,19 +54,19 @@ void load_image_command() {
         }
     }
 
-    std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
+    std::snprintf(curve_files.chosen_file_name, sizeof curve_files.chosen_file_name, "%s", chooser.file_name_table[chosen]);
     clear_message_area();
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     const uint16_t result =
-        load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+        load_image_file(buffers.row_buffer_a, curve_files.chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     show_status(STATUS_WORKING);
 
     if (lay_out_after_read(result, before, mode))
-        std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
+        std::memcpy(image_file_name, curve_files.chosen_file_name, sizeof image_file_name);
     if (store_layout.preview_mode) prepare_result_half();
     show_status(STATUS_BLANK);
 }
@@ -75,7 +75,7 @@ void save_image_command() {
     choose_work_area();
     if (area_cancelled) return;
     const char* typed = ask_file_name(8, ".PCX");
-    if (prompt_result != 255) return;
+    if (!chooser.prompt_result) return;
     char name[14];
     std::snprintf(name, sizeof name, "%s", typed);
     const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,

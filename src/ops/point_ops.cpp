@@ -78,6 +78,6 @@ OperationResult equalize_area(const StoreRect& area, const NoSettings&) {
                       uint16_t(area.depth));
     PointSettings settings;
     settings.operation = POINT_EQUALIZE;
-    settings.table = equalize_table;
+    settings.table = histogram.equalize_table;
     return point_area(area, settings);
 }

@@ -147,20 +147,12 @@ ColumnPlan column_plan;
 
 }  // namespace
 
-const uint8_t* current_reduce_pattern = PATTERN_16;
-uint16_t current_reduce_period = 1;
 
 ReducePattern reduce_pattern(int factor) {
     if (factor < FACTOR_MIN || factor > FACTOR_FULL) return {};
     return {PATTERNS[factor - FACTOR_MIN].weights, PATTERNS[factor - FACTOR_MIN].period};
 }
 
-void select_reduce_pattern(int factor) {
-    const ReducePattern p = reduce_pattern(factor);
-    if (!p.weights) return;
-    current_reduce_pattern = p.weights;
-    current_reduce_period = p.period;
-}
 
 uint32_t reduced_size(uint32_t size, int factor) {
     if (size == 0) return 0;
@@ -337,7 +329,6 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     const ReducePattern columns_pattern = reduce_pattern(settings.width_factor);
     const bool depth_pass = rows_pattern.weights && settings.depth_factor < FACTOR_FULL;
     const bool width_pass = columns_pattern.weights && settings.width_factor < FACTOR_FULL;
-    if (rows_pattern.weights) select_reduce_pattern(settings.depth_factor);
     if (depth_pass) {
         s.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
@@ -354,7 +345,6 @@ OperationResult reduce_all(const ReduceSettings& settings) {
         clear_result_rows_from(end_row);
     }
 
-    if (columns_pattern.weights) select_reduce_pattern(settings.width_factor);
     if (!stopped && width_pass) {
         s.scroll_x = 0;
         show_status(STATUS_WORKING);

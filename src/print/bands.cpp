@@ -14,8 +14,6 @@
 #include "store/row_frame.h"
 #include "ui/input.h"
 
-int halftone_screen = 1;
-
 namespace {
 
 constexpr uint32_t BAND_STEP = 8;
@@ -42,11 +40,11 @@ void burkes_rows(uint8_t* band_a, uint8_t* band_b, int row_in_band) {
                         store_layout.image_width, burkes_lut);
 }
 
-void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
+void halftone_row(int screen, const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
                   int row_in_band) {
-    if (lut_screen != halftone_screen) {
-        build_halftone_lut(halftone_screen, print_curve, halftone_lut);
-        lut_screen = halftone_screen;
+    if (lut_screen != screen) {
+        build_halftone_lut(screen, print_curve, halftone_lut);
+        lut_screen = screen;
     }
     const size_t offset = size_t(row_in_band) * store_layout.row_stride;
     halftone_convert_row(band_a + offset, band_b + offset, store_layout.image_width,
@@ -78,8 +76,8 @@ BandResult run_bands(int method, int output, uint32_t* rows_done) {
             for (int y = 0; y < int(BAND_STEP); y += 2) burkes_rows(a, b, y);
             std::memcpy(carry, a + size_t(BAND_STEP) * stride, stride);
         } else if (method >= METHOD_HALFTONE_1 && method <= METHOD_HALFTONE_3) {
-            halftone_screen = method - 2;
-            for (int y = 0; y < int(BAND_STEP); ++y) halftone_row(a, b, r, y);
+            const int screen = method - METHOD_HALFTONE_1 + HALFTONE_SCREEN_1;
+            for (int y = 0; y < int(BAND_STEP); ++y) halftone_row(screen, a, b, r, y);
         }
         if (output == BAND_TO_STORE) {
             write_result_rows(rows, b, r, std::min(BAND_STEP, image_end - r));

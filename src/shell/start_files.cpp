@@ -42,8 +42,8 @@ void set_image_name(const std::string& path) {
 }  // namespace
 
 void locate_default_files() {
-    char* const fields[] = {avg_curve_name, thr_curve_name, remap_curve_name, print_curve_name,
-                            user_filter_name};
+    char* const fields[] = {curve_files.avg_name, curve_files.thr_name, curve_files.remap_name, curve_files.print_name,
+                            curve_files.user_filter_name};
     bool missing = false;
     for (int i = 0; i < DEFAULT_FIELDS; ++i) {
         const std::string name = trimmed(fields[i]);

@@ -17,13 +17,11 @@ void show_cursor() {
     if (!mouse.mouse_present || mouse.cursor_shown) return;
     platform::mouse_show();
     mouse.cursor_shown = 1;
-    mouse.cursor_hidden = 0;
 }
 
 void hide_cursor() {
-    if (!mouse.mouse_present || mouse.cursor_hidden) return;
+    if (!mouse.mouse_present || !mouse.cursor_shown) return;
     platform::mouse_hide();
-    mouse.cursor_hidden = 1;
     mouse.cursor_shown = 0;
 }
 

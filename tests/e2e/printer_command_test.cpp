@@ -33,7 +33,8 @@ bool printer_message(const Folder& f, const std::string& shot) {
 TEST(PrinterCommand, ACommandThatNeverReadsEndsWithTheJob) {
     Folder f;
     f.write("A.PCX", bw::pcx_file(IMAGE));
-    ::setenv("QUILLORA_PRINTER_TIMEOUT_MS", "300", 1);
+    // Long enough for the command to have started and written its ids.
+    ::setenv("QUILLORA_PRINTER_TIMEOUT_MS", "1500", 1);
     const e2e::Result r =
         e2e::run(f, bw::LOAD + PRINT_HALFTONE + "wait\nshot message.png\nkey Enter\n" + bw::EXIT,
                  {"--printer", "|echo $$ > PID; sleep 1000 & echo $! > BG; exec sleep 1000"});
