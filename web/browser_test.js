@@ -361,6 +361,27 @@ async function main() {
       fail(`print preview: ${picture.inches} in wide at ${picture.phys} dots a metre, not ${inches} in at ${dotsPerMetre}`);
     else console.log(`ok: the print preview is shown ${inches.toFixed(3)} in wide and keeps its resolution`);
 
+    // The Print button hands the page to the browser's print dialog (stubbed
+    // here to count the call); printed, the page shows the job's preview
+    // alone, at its true size (96 CSS pixels an inch), and not the screen.
+    await page.evaluate(() => { window.printCalls = 0; window.print = () => { window.printCalls++; }; });
+    await page.click('#print');
+    await page.emulateMediaType('print');
+    const printed = await page.evaluate(() => {
+      const shown = (el) => !!el && el.getClientRects().length > 0 && el.getBoundingClientRect().width > 0;
+      const img = document.querySelector('#pages img');
+      return { calls: window.printCalls, preview: shown(img), width: img ? img.getBoundingClientRect().width : 0,
+               screen: shown(document.getElementById('screen')), button: shown(document.getElementById('print')) };
+    });
+    await page.emulateMediaType(null);
+    if (printed.calls !== 1) fail(`the Print button called the print dialog ${printed.calls} times`);
+    else if (!printed.preview || printed.screen || printed.button)
+      fail(`printed, the page shows the preview ${printed.preview}, the screen ${printed.screen}, ` +
+           `the button ${printed.button}`);
+    else if (Math.abs(printed.width - inches * 96) > 0.5)
+      fail(`printed, the preview is ${printed.width} CSS pixels wide, not ${inches * 96}`);
+    else console.log(`ok: Print opens the print dialog once, with the preview alone on the page, ${inches.toFixed(3)} in wide`);
+
     // After a reload the saved file is still in the folder, unchanged.
     await page.reload();
     await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
