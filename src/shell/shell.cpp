@@ -21,6 +21,7 @@
 #include "display/zoom.h"
 #include "platform/platform.h"
 #include "shell/status_screen.h"
+#include "display/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
