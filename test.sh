@@ -53,7 +53,7 @@ run_tests() {  # build dir
 }
 
 TEST_PACKAGES=("${BUILD_PACKAGES[@]}" googletest libgtest-dev
-    xvfb xdotool x11-utils x11-xserver-utils xfonts-base evilwm desktop-file-utils groff-base
+    xvfb xdotool x11-utils x11-xserver-utils xfonts-base evilwm wmctrl desktop-file-utils groff-base
     imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev "${WEB_PACKAGES[@]}")
 
 packages() {

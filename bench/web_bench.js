@@ -65,7 +65,8 @@ async function webRun(browser, url, noise) {
     await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: TIMEOUT });
     const start = await page.evaluate(() => window.quilloraPage.firstWaitAt);
     await (await page.$('#open-input')).uploadFile(noise);
-    await page.waitForFunction(() => !window.quilloraPage.syncing && !window.quilloraPage.dirty, { timeout: TIMEOUT });
+    await page.waitForFunction(() => Module.FS.readdir('/quillora').includes('NOISE.PCX') &&
+                                     !window.quilloraPage.syncing && !window.quilloraPage.dirty, { timeout: TIMEOUT });
     await keys(page, ['key Enter']);
     const load = await keys(page, LOAD);
     const sharpen = await keys(page, SHARPEN);

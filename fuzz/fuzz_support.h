@@ -11,7 +11,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

@@ -49,7 +49,7 @@ void resize_command() {
     ResizeSettings settings;
     settings.new_width = uint16_t(std::max(1, drag.corner_x - s.sel_left + 1));
     settings.new_depth = uint32_t(std::max(1, drag.corner_y - s.sel_top + 1));
-    resize_area(work_area_rect(), settings);
+    run_operation(OperationId::RESIZE_AREA, work_area_rect(), settings);
     show_status(STATUS_BLANK);
     hide_cursor();
     show_result_pane();

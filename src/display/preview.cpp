@@ -3,7 +3,7 @@
 #include "display/preview.h"
 
 #include "core/state.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/menus.h"

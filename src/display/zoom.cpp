@@ -5,7 +5,7 @@
 #include "core/state.h"
 #include "display/render.h"
 #include "display/zoom_view.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"

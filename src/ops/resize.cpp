@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "core/state.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "ops/geometry.h"
 #include "store/layout.h"
 #include "store/row_store.h"

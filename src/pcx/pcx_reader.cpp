@@ -9,7 +9,7 @@
 #include "pcx/pcx_codec.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/messages.h"

@@ -249,6 +249,9 @@ void window_close() {
     page.open = false;
 }
 
+// The page's title takes the window's.
+void window_set_title(const char* title) { emscripten_set_window_title(title); }
+
 void window_pump() {
     if (!page.open) return;
     take_page_events();

@@ -20,8 +20,9 @@
 #include "display/scroll.h"
 #include "display/zoom.h"
 #include "platform/platform.h"
+#include "shell/history_keys.h"
 #include "shell/status_screen.h"
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
@@ -188,6 +189,7 @@ void start_up() {
     fatal_checkpoint();
     build_menu_lines();
     install_scroll_hooks();
+    install_history_keys();
     end_title_screen();
     apply_default_palette();
 }

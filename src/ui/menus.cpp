@@ -181,6 +181,7 @@ int select_menu(const MenuDescriptor& desc) {
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();
+        if (menu_state.key_hook.take_key && menu_state.key_hook.take_key(key, desc)) continue;
 
         // A file dropped on the window goes back to the main menu as Esc
         // would, menu by menu, and is opened there.

@@ -72,10 +72,18 @@ struct MenuScrollHooks {
     void (*drag_hbar)() = nullptr;  // left button on the horizontal bar
     void (*drag_vbar)() = nullptr;  // left button on the vertical bar
 };
+// What select_menu does with each key it polls (0 when none came), before
+// anything else: the layer on top fills this in at start-up (undo and redo,
+// the help screen, the window's close request). True when it took the key;
+// line is the menu line's descriptor. A null hook takes nothing.
+struct MenuKeyHook {
+    bool (*take_key)(uint16_t key, const MenuDescriptor& line) = nullptr;
+};
 struct MenuState {
     uint8_t* line_blocks[MENU_LINE_COUNT] = {};  // set by build_menu_lines
     uint8_t scroll_keys_enabled = 1;  // 0 while a panel or plot covers the image
     MenuScrollHooks scroll_hooks;
+    MenuKeyHook key_hook;
 };
 extern MenuState menu_state;
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "display/screen_fixture.h"
 #include "core/state.h"

@@ -2,7 +2,7 @@
 // image, the result pane in preview mode, work-area redraws and the layout.
 #include <gtest/gtest.h>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "display/render.h"
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "display/render.h"
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "core/state.h"
 #include "display/render.h"
 #include "display/screen_fixture.h"

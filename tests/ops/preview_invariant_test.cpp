@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"

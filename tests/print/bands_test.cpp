@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"
 #include "print/bands.h"

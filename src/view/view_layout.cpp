@@ -1,6 +1,6 @@
 // The window's side of the layout: the panes and the scroll limits that
 // follow from the store's shape.
-#include "display/view_layout.h"
+#include "view/view_layout.h"
 
 #include "store/layout.h"
 #include "ui/messages.h"
