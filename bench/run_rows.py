@@ -123,8 +123,12 @@ def main():
     whole = {}
     for r in rows:
         if r["kind"] == "whole":
-            print("  timing: %s (%s)" % (r["label"], r["image"]), file=sys.stderr)
+            print("  timing: %s (%s)" % (r["label"], r["image"]), file=sys.stderr, flush=True)
             whole[id(r)] = time_row(r, runs, have)
+            ours, im, nb = whole[id(r)]
+            print("    %s | %s %s | %s %s" % (seconds(ours), seconds(im), ratio(im, ours)[0],
+                                             seconds(nb), ratio(nb, ours)[0]), file=sys.stderr,
+                  flush=True)
     print("Running bench_ops ...", file=sys.stderr)
     bench = run_benchmarks(rows, runs, bench_ops)
     load_after = os.getloadavg()
