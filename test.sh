@@ -54,7 +54,9 @@ run_tests() {  # build dir
 packages() {
     install_missing_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev \
         xvfb xdotool x11-utils x11-xserver-utils xfonts-base evilwm desktop-file-utils groff-base \
-        imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev
+        imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev "${WEB_PACKAGES[@]}"
+    # The browser test's driver, at the version the lockfile pins.
+    (cd "$here/web" && npm ci --no-audit --no-fund) || return
     echo "summary: installed"
 }
 
@@ -93,6 +95,14 @@ shuffled_unit_tests() {  # [build dir]
     echo "summary: $count unit-test programs passed in shuffled order (seed $SHUFFLE_SEED)"
 }
 
+# The web page built with Emscripten and driven in headless Chromium against
+# the native program of the normal build: the same screens, saved file and
+# print job picture.
+web_page() {
+    bash "$here/web/build.sh" "$here/build/web" || return
+    node "$here/web/browser_test.js" "$here/build/test/quillora" "$here/build/web"
+}
+
 # A quick mutation check on a copy of the tree: ten edits the tests must
 # catch (tools/mutations_quick.txt; tools/mutations.txt is the long list).
 mutation_check() {
@@ -112,6 +122,7 @@ main() {
     stage mutations mutation_check
     stage sanitizers sanitizer_suite
     stage fuzzing fuzzing
+    stage web web_page
     if [ ${#failed[@]} -gt 0 ]; then
         echo "failed: ${failed[*]}"
         return 1

@@ -15,3 +15,5 @@ install_missing_packages() {
 }
 
 BUILD_PACKAGES=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux)
+# The web page's build and its browser test.
+WEB_PACKAGES=(emscripten chromium)

@@ -8,15 +8,6 @@
 
 #include "core/operation.h"
 
-// The row kernels are built for the baseline processor and, where the
-// compiler supports it, also for AVX2; the loader picks one at start-up.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && \
-    !defined(__SANITIZE_ADDRESS__)
-#define QUILLORA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#else
-#define QUILLORA_VECTOR_CLONES
-#endif
-
 // Bytes of zeros kept on each side of every band row, so that a window
 // reaching up to this many columns past either edge of a stored row reads 0.
 constexpr int BAND_GUARD = 16;

@@ -1,6 +1,8 @@
 #include "pcx/image_writers.h"
 
+#if QUILLORA_LIBPNG
 #include <png.h>
+#endif
 
 #include <csetjmp>
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "platform/web_png.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 
@@ -19,6 +22,7 @@ void gray_row(uint8_t* row, uint16_t width, uint32_t store_row) {
     for (uint16_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(255 - row[x]);
 }
 
+#if QUILLORA_LIBPNG
 void on_png_error(png_structp png, png_const_charp) { std::longjmp(png_jmpbuf(png), 1); }
 
 struct PngWrite {
@@ -45,8 +49,11 @@ bool encode(PngWrite& w) {
     return true;
 }
 
+#endif
+
 }  // namespace
 
+#if QUILLORA_LIBPNG
 bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) return false;
@@ -67,6 +74,29 @@ bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16
     }
     return platform::commit_replacement(temp);
 }
+#else
+// Without libpng (the web page): the same picture in stored deflate blocks.
+bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
+    platform::ReplacementFile temp;
+    if (!platform::begin_replacement(name, temp)) return false;
+    std::vector<uint8_t> row(store_layout.row_stride);
+    platform::StoredPngHeader header;
+    header.width = width;
+    header.height = depth;
+    platform::StoredPngWriter writer;
+    bool written = platform::stored_png_begin(writer, temp.file, header);
+    for (uint32_t y = 0; y < depth && written; ++y) {
+        gray_row(row.data(), width, first_row + y);
+        written = platform::stored_png_add_row(writer, row.data(), width);
+    }
+    written = platform::stored_png_finish(writer) && written;
+    if (!written) {
+        platform::abandon_replacement(temp);
+        return false;
+    }
+    return platform::commit_replacement(temp);
+}
+#endif
 
 bool write_gray_pgm(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
     platform::ReplacementFile temp;

@@ -4,7 +4,9 @@
 // lives in one record owned by the caller.
 #include "pcx/png_reader.h"
 
+#if QUILLORA_LIBPNG
 #include <png.h>
+#endif
 
 #include <csetjmp>
 #include <cstring>
@@ -14,7 +16,11 @@
 #include "pcx/gray_level.h"
 #include "pcx/image_rows.h"
 #include "ui/messages.h"
+#if !QUILLORA_LIBPNG
+#include "platform/web.h"
+#endif
 
+#if QUILLORA_LIBPNG
 namespace {
 
 struct PngRead {
@@ -142,3 +148,67 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
     png_destroy_read_struct(&r.png, r.info ? &r.info : nullptr, nullptr);
     return result;
 }
+#else
+// The web page has no libpng: the browser decodes the file, and its colours
+// become densities through the same brightness as every other reader's.
+
+bool is_png(const uint8_t* start, size_t size) {
+    static const uint8_t SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return size >= 8 && std::memcmp(start, SIGNATURE, 8) == 0;
+}
+
+namespace {
+
+// Bounds on what a hostile file can make the browser decode.
+constexpr size_t MAX_FILE_BYTES = size_t(256) << 20;
+constexpr uint64_t MAX_DECODED_BYTES = uint64_t(1) << 30;
+
+uint32_t big_endian(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+}  // namespace
+
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+    std::vector<uint8_t> bytes;
+    uint8_t block[65536];
+    for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
+        if (bytes.size() + got > MAX_FILE_BYTES) {
+            set_load_reason("larger than %zu MB", MAX_FILE_BYTES >> 20);
+            return ERR_READING_FILE;
+        }
+        bytes.insert(bytes.end(), block, block + got);
+    }
+    // The header's size decides before anything is decoded.
+    if (bytes.size() < 24 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
+        set_load_reason("no PNG header");
+        return ERR_READING_FILE;
+    }
+    const uint32_t width = big_endian(bytes.data() + 16), height = big_endian(bytes.data() + 20);
+    if (width > uint32_t(MAX_WIDTH)) {
+        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    if (width == 0 || height == 0 || uint64_t(width) * height * 4 > MAX_DECODED_BYTES) {
+        set_load_reason("%u x %u pixels cannot be decoded here", unsigned(width), unsigned(height));
+        return ERR_READING_FILE;
+    }
+    uint32_t got_width = 0, got_height = 0;
+    std::vector<uint8_t> rgba;
+    if (!platform::web_decode_picture(bytes.data(), bytes.size(), got_width, got_height, rgba) ||
+        got_width != width || got_height != height || rgba.size() != size_t(width) * height * 4) {
+        set_load_reason("the browser cannot decode it");
+        return ERR_READING_FILE;
+    }
+    ImageRows rows;
+    begin_image(rows, buffer, static_cast<uint16_t>(width), height, first_row, mode);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (image_room(rows) == 0) return put_image_row(rows);
+        // Alpha is ignored: every fourth byte is skipped.
+        interleaved_to_density(rgba.data() + size_t(y) * width * 4, 4, buffer, width);
+        if (uint16_t code = put_image_row(rows)) return code;
+    }
+    end_image(rows);
+    return 0;
+}
+#endif

@@ -16,6 +16,9 @@
 #include <cstring>
 
 #include "platform/platform_state.h"
+#ifdef __EMSCRIPTEN__
+#include "platform/web.h"
+#endif
 
 namespace platform {
 
@@ -281,6 +284,12 @@ void set_printer_path(const std::string& path) {
     state.options.printer_path = path;
 }
 
-uint8_t printer_end_job() { return close_port(true); }
+uint8_t printer_end_job() {
+    const uint8_t status = close_port(true);
+#ifdef __EMSCRIPTEN__
+    detail::web_job_ended();  // the page shows the job's pages
+#endif
+    return status;
+}
 
 }  // namespace platform

@@ -3,7 +3,9 @@
 // the palette index of every pixel. The mouse cursor is never in the array,
 // so it is never in a screenshot; in text mode the last graphics screen is
 // written.
+#if QUILLORA_LIBPNG
 #include <png.h>
+#endif
 
 #include <cerrno>
 #include <csetjmp>
@@ -11,6 +13,7 @@
 #include <cstring>
 
 #include "platform/platform_state.h"
+#include "platform/web_png.h"
 
 namespace platform {
 
@@ -23,6 +26,7 @@ std::string failure;
 
 }  // namespace
 
+#if QUILLORA_LIBPNG
 bool write_screenshot(const std::string& path) {
     failure = "cannot encode the picture";
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -62,6 +66,32 @@ bool write_screenshot(const std::string& path) {
     failure = std::strerror(errno ? errno : EIO);
     return false;
 }
+#else
+// Without libpng (the web page) the same picture in stored deflate blocks.
+bool write_screenshot(const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        failure = std::strerror(errno);
+        return false;
+    }
+    uint8_t colours[COLOUR_COUNT * 3];
+    for (int i = 0; i < COLOUR_COUNT * 3; ++i) colours[i] = uint8_t((state.palette[i / 3][i % 3] * 255 + 31) / 63);
+    StoredPngHeader header;
+    header.width = SCREEN_WIDTH;
+    header.height = SCREEN_HEIGHT;
+    header.colour_type = 3;
+    header.palette = colours;
+    header.palette_entries = COLOUR_COUNT;
+    StoredPngWriter writer;
+    bool written = stored_png_begin(writer, f, header);
+    for (int y = 0; y < SCREEN_HEIGHT && written; ++y)
+        written = stored_png_add_row(writer, state.screen + y * SCREEN_WIDTH, SCREEN_WIDTH);
+    written = stored_png_finish(writer) && written && !std::ferror(f);
+    if (std::fclose(f) == 0 && written) return true;
+    failure = std::strerror(errno ? errno : EIO);
+    return false;
+}
+#endif
 
 namespace detail {
 

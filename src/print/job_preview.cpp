@@ -3,7 +3,9 @@
 #include "print/job_preview.h"
 
 #include <fcntl.h>
+#if QUILLORA_LIBPNG
 #include <png.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/web_png.h"
 #include "print/streams.h"
 
 namespace {
@@ -377,6 +380,9 @@ struct PageCollector : PageSink {
 
 // ---- PNG files ---------------------------------------------------------------
 
+uint32_t dots_per_metre(uint16_t dpi) { return uint32_t((dpi * 10000u + 127u) / 254u); }
+
+#if QUILLORA_LIBPNG
 void png_error_exit(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void png_no_warning(png_structp, png_const_charp) {}
 
@@ -386,8 +392,6 @@ png_voidp png_save_malloc(png_structp, png_alloc_size_t size) {
     return std::malloc(size);
 }
 void png_save_free(png_structp, png_voidp p) { std::free(p); }
-
-uint32_t dots_per_metre(uint16_t dpi) { return uint32_t((dpi * 10000u + 127u) / 254u); }
 
 // One page file being written. libpng reports errors by a long jump back to
 // the setjmp of the function that called it, so those functions keep no
@@ -432,6 +436,35 @@ void png_close(PngWriter& w) {
     w.png = nullptr;
     w.info = nullptr;
 }
+#else
+// Without libpng (the web page): the same picture in stored deflate blocks.
+struct PngWriter {
+    platform::ReplacementFile file;
+    platform::StoredPngWriter png;
+    std::vector<uint8_t> line;  // a row with black and white turned round
+};
+
+bool png_start(PngWriter& w, const PageInfo& page) {
+    platform::StoredPngHeader header;
+    header.width = page.width;
+    header.height = page.depth;
+    header.bit_depth = 1;
+    header.dots_per_metre_x = dots_per_metre(page.dpi_x);
+    header.dots_per_metre_y = dots_per_metre(page.dpi_y);
+    w.line.assign((size_t(page.width) + 7) / 8, 0);
+    return platform::stored_png_begin(w.png, w.file.file, header);
+}
+
+bool png_row(PngWriter& w, const uint8_t* row) {
+    // A dot (1) is black (0 in a gray PNG).
+    for (size_t i = 0; i < w.line.size(); ++i) w.line[i] = uint8_t(~row[i]);
+    return platform::stored_png_add_row(w.png, w.line.data(), w.line.size());
+}
+
+bool png_finish(PngWriter& w) { return platform::stored_png_finish(w.png); }
+
+void png_close(PngWriter& w) { w.line.clear(); }
+#endif
 
 bool png_open(PngWriter& w, const std::string& path, const PageInfo& page) {
     if (page.width == 0 || page.depth == 0) return false;

@@ -17,7 +17,7 @@ const Picture IMAGE = from_densities(37, 23, [](int x, int y) {
     return (x + y) % 3 == 0 ? 50 : (x * 5 + y * 17) % 256;
 });
 
-const std::string ANALYZE = item(4);
+const std::string ANALYZE = "menu Analyze\n";
 
 struct Tables {
     std::vector<long> count = std::vector<long>(256, 0);
@@ -60,9 +60,10 @@ std::string hex_label(long v) {
 TEST(AnalyzeE2E, HistogramThenEqualizationOfTheWholeImage) {
     e2e::Folder f;
     f.write("IMAGE.PCX", pcx_file(IMAGE));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + ANALYZE + item(1) +
-                                    ENTIRE + "shot histogram.png\n" + item(2) + "shot equalize.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + ANALYZE +
+                                    "menu Histogram\n" + ENTIRE + "wait\nshot histogram.png\n" +
+                                    "menu Equalization\nwait\nshot equalize.png\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const Tables t = tables_of(0, 0, 36, 22);
     e2e::Shot h, e;
     ASSERT_TRUE(e2e::read_shot(f / "histogram.png", h));
@@ -79,10 +80,11 @@ TEST(AnalyzeE2E, HistogramThenEqualizationOfTheWholeImage) {
 TEST(AnalyzeE2E, HistogramOfADraggedArea) {
     e2e::Folder f;
     f.write("IMAGE.PCX", pcx_file(IMAGE));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + ANALYZE + item(1) +
-                                    item(2) + "drag 34 73 53 82\nclick 53 82 right\n" + item(1) +
-                                    "shot histogram.png\n" + item(2) + "shot equalize.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + ANALYZE +
+                                    "menu Histogram Select_Area\ndrag 34 73 53 82\nclick 53 82 "
+                                    "right\nanswer yes\nwait\nshot histogram.png\n"
+                                    "menu Equalization\nwait\nshot equalize.png\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const Tables t = tables_of(10, 5, 29, 14);
     e2e::Shot h, e;
     ASSERT_TRUE(e2e::read_shot(f / "histogram.png", h));
@@ -98,8 +100,9 @@ TEST(AnalyzeE2E, EqualizationFirstIsEmptyAndEscRestoresTheWindow) {
     e2e::Folder f;
     f.write("IMAGE.PCX", pcx_file(IMAGE));
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + "shot before.png\n" +
-                                    ANALYZE + item(2) + "shot empty.png\nkey Esc\nshot after.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+                                    ANALYZE + item(2) + "shot empty.png\nkey Esc\nshot after.png\n"
+                                    "exit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot before, empty, after;
     ASSERT_TRUE(e2e::read_shot(f / "before.png", before));
     ASSERT_TRUE(e2e::read_shot(f / "empty.png", empty));

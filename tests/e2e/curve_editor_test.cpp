@@ -15,12 +15,13 @@ using namespace grayfix;
 // Screen position of a plot point: column x, value v.
 std::string at(int x, int v) { return std::to_string(100 + x) + " " + std::to_string(421 - v); }
 
-const std::string PRINT_CURVE = menu_path({5, 5});               // Options > Print_Curve
-const std::string EDIT_MAP = DATA + menu_path({2, 2});           // Remap_Gray > Edit_Curve_MAP
-const std::string BLACK_WHITE = menu_path({3, 2, 3});            // Edit > Filter > Black_White
-// From the main menu: File > Save > Curve > the curve n, the name.
-std::string save_curve(int n, const std::string& base) {
-    return menu_path({1, 2, 2, n}) + "type " + base + "\nkey Enter\nidle 5\n";
+const std::string PRINT_CURVE = "menu Options Print_Curve\n";
+const std::string EDIT_MAP = DATA + "menu Remap_Gray Edit_Curve_MAP\n";
+// Edit > Filter > Black_White, by the keys.
+const std::string BLACK_WHITE = menu_path({3, 2, 3});
+// File > Save > Curve > the curve named, the name.
+std::string save_curve(const std::string& curve, const std::string& base) {
+    return "menu File Save Curve " + curve + "\ntype " + base + "\nkey Enter\nwait\n";
 }
 
 std::vector<int> file_curve(const e2e::Folder& f, const std::string& name) {
@@ -45,8 +46,9 @@ TEST(CurveEditorE2E, FreehandStrokeOnThePrintCurve) {
     e2e::Result r = e2e::run(
         f, std::string(e2e::PAST_TITLE) + PRINT_CURVE + item(1) + "move " + at(40, 30) +
                "\nidle 4\npress left\nidle 4\nmove " + at(90, 230) + "\nidle 4\nrelease left\n"
-               "idle 2\nshot edited.png\nclick " + at(90, 230) + " right\nkey Esc\n" + save_curve(4, "P"));
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+               "idle 2\nshot edited.png\nclick " + at(90, 230) + " right\nkey Esc\n" +
+               save_curve("Print_Curve", "P") + "exit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::vector<int> got = file_curve(f, "P.PRT");
     for (int c = 0; c < 256; ++c) {
         int want = before[size_t(c)];
@@ -84,8 +86,9 @@ TEST(CurveEditorE2E, SlopeOnTheTwoBlackWhiteCurves) {
                                   at(0, 255) + "\nkey Esc\n";
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + BLACK_WHITE +
                                     slope_avg + slope_thr + "key Esc\nkey Esc\nkey Esc\n" +
-                                    save_curve(2, "A") + save_curve(3, "T"));
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+                                    save_curve("Black_White_AVG", "A") +
+                                    save_curve("Black_White_THR", "T") + "exit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::vector<int> got_avg = file_curve(f, "A.AVG");
     const std::vector<int> got_thr = file_curve(f, "T.THR");
     for (int c = 0; c < 256; ++c) {
@@ -99,8 +102,8 @@ TEST(CurveEditorE2E, TextSwitchesTheLabelsToDecimal) {
     e2e::Folder f;
     f.write("IMAGE.PCX", pcx_file(picture(8, 8, [](int x, int y) { return x * y; })));
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + EDIT_MAP +
-                                    "shot hex.png\n" + item(3) + item(1) + "shot decimal.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+                                    "shot hex.png\nmenu Text Decimal\nshot decimal.png\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot hex, decimal;
     ASSERT_TRUE(e2e::read_shot(f / "hex.png", hex));
     ASSERT_TRUE(e2e::read_shot(f / "decimal.png", decimal));
@@ -117,9 +120,10 @@ TEST(CurveEditorE2E, TextSwitchesTheLabelsToDecimal) {
 TEST(CurveEditorE2E, WithoutAMouseTheEditorSaysSoAndCloses) {
     e2e::Folder f;
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot before.png\n" + PRINT_CURVE +
-                                    item(1) + "shot error.png\nkey Enter\nshot after.png\n",
+                                    "menu Edit\nexpect ERROR - Mouse Required\nshot error.png\n"
+                                    "key Enter\nshot after.png\nexit\n",
                              {"--no-mouse"});
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot before, error, after;
     ASSERT_TRUE(e2e::read_shot(f / "before.png", before));
     ASSERT_TRUE(e2e::read_shot(f / "error.png", error));

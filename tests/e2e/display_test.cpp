@@ -25,9 +25,11 @@ int file_value(int x, int y) { return (3 * x + 5 * y) & 0xFF; }
 int shown_index(int x, int y) { return (255 - file_value(x, y)) >> 4; }
 
 using fixture::item;
-// File > Load > Image > New, then the only PCX file in the folder.
-const std::string LOAD_NEW = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n";
-const std::string STATUS = item(6);
+// File > Load > Image > New, the file from the list, and a wait for the load.
+std::string load_new(const std::string& name) {
+    return "menu File Load Image New\nchoose " + name + "\nwait\n";
+}
+const std::string STATUS = "menu Status\n";
 const std::vector<std::string> MEMORY = {"--memory", "4096"};
 
 class DisplayEndToEnd : public ::testing::Test {
@@ -54,12 +56,12 @@ TEST_F(DisplayEndToEnd, LoadedImageScrollsWithTheKeys) {
     Folder f;
     f.write("TEST.PCX", encode_pcx(800, 700, file_value));
     // Scroll limits: 800 - 592 = 208 columns, 2 + 700 - 384 = 318 store rows.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("TEST.PCX") +
                                    "shot loaded.png\nkey End\nshot end.png\nkey Home\n"
                                    "shot home.png\nkey PgDn\nshot pgdn.png\nkey Tab\n"
-                                   "shot tab.png\n",
+                                   "shot tab.png\nexit\n",
                             MEMORY);
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const struct {
         const char* file;
         int scroll_x, image_row;
@@ -80,12 +82,12 @@ TEST_F(DisplayEndToEnd, LoadedImageScrollsWithTheKeys) {
 TEST_F(DisplayEndToEnd, DraggingTheScrollBarsMovesTheView) {
     Folder f;
     f.write("TEST.PCX", encode_pcx(800, 700, file_value));
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "idle 10\n" +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("TEST.PCX") +
                                    "drag 626 72 626 479\nidle 5\nshot down.png\n"
                                    "drag 29 462 639 462\nidle 5\nshot right.png\n"
-                                   "drag 626 300 626 0\nidle 5\nshot up.png\n",
+                                   "drag 626 300 626 0\nidle 5\nshot up.png\nexit\n",
                             MEMORY);
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const struct {
         const char* file;
         int scroll_x, image_row;
@@ -97,8 +99,9 @@ TEST_F(DisplayEndToEnd, DraggingTheScrollBarsMovesTheView) {
 TEST_F(DisplayEndToEnd, ShortImageLeavesTheRowsBelowItWhite) {
     Folder f;
     f.write("SHORT.PCX", encode_pcx(300, 50, file_value));
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot s.png\n", MEMORY);
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("SHORT.PCX") +
+                                   "shot s.png\nexit\n", MEMORY);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     // The stored row is 592 wide: columns past 300 and rows past 50 hold zero.
     expect_pane(shot(f, "s.png"), 24, 592, 0, 0, 300, 50, "short");
 }
@@ -106,11 +109,10 @@ TEST_F(DisplayEndToEnd, ShortImageLeavesTheRowsBelowItWhite) {
 TEST_F(DisplayEndToEnd, PreviewModeShowsSourceAndResultSideBySide) {
     Folder f;
     f.write("TEST.PCX", encode_pcx(300, 100, file_value));
-    // Options > Preview_Mode > On.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + item(5) + item(2) +
-                                   item(1) + "key Esc\nshot preview.png\n",
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("TEST.PCX") +
+                                   "menu Options Preview_Mode On\nkey Esc\nshot preview.png\nexit\n",
                             MEMORY);
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "preview.png");
     expect_pane(s, 24, 294, 0, 0, 300, 100, "source pane");
     expect_pane(s, 322, 294, 0, 0, 300, 100, "result pane");
@@ -122,9 +124,9 @@ TEST_F(DisplayEndToEnd, PreviewModeShowsSourceAndResultSideBySide) {
 
 TEST_F(DisplayEndToEnd, StatusRightAfterStartUp) {
     Folder f;
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + STATUS + "shot status.png\n",
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + STATUS + "shot status.png\nexit\n",
                             {"--memory", "1024"});
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "status.png");
     const char* lines[] = {
         "Image File           :             ",
@@ -150,10 +152,11 @@ TEST_F(DisplayEndToEnd, StatusAfterLoadingAWideImageAndTheWindowAfterClosingIt) 
     Folder f;
     f.write("WIDE.PCX", encode_pcx(2048, 10, file_value));
     const auto r = e2e::run(f,
-                            std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot before.png\n" +
-                                STATUS + "shot status.png\nkey Enter\nshot after.png\n",
+                            std::string(e2e::PAST_TITLE) + load_new("WIDE.PCX") +
+                                "shot before.png\n" + STATUS +
+                                "shot status.png\nkey Enter\nshot after.png\nexit\n",
                             {"--memory", "1024"});
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "status.png");
     EXPECT_TRUE(text_at(s, 6, 5, "Image File           : WIDE.PCX    "));
     EXPECT_TRUE(text_at(s, 12, 5, "Current Image Width  : 2048"));
@@ -168,14 +171,15 @@ TEST_F(DisplayEndToEnd, StatusAfterLoadingAWideImageAndTheWindowAfterClosingIt) 
 
 TEST_F(DisplayEndToEnd, ColorCommandChangesTheScreenPalette) {
     Folder f;
-    // Options > Color > 0 > Red, three steps up from 60, back out to the main menu.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot gray.png\n" + item(5) +
-                                   item(1) + item(1) + item(1) +
+    // Options > Color > 0 > Red, three steps up from 60 (the keys show where
+    // the slider starts), back out to the main menu.
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + "shot gray.png\n" +
+                                   "menu Options Color 0 Red\n"
                                    "key Right\nkey Right\nkey Right\nkey Enter\n"
-                                   "key Esc\nkey Esc\nkey Esc\nshot red.png\n" +
-                                   item(5) + item(1) + item(18) + "key Esc\nkey Esc\n"
-                                   "shot pseudo.png\n");
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+                                   "key Esc\nkey Esc\nkey Esc\nshot red.png\n"
+                                   "menu Options Color Pseudo\nkey Esc\nkey Esc\n"
+                                   "shot pseudo.png\nexit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot gray = shot(f, "gray.png"), red = shot(f, "red.png"), pseudo = shot(f, "pseudo.png");
     ASSERT_GE(red.palette.size(), 16u);
     auto level = [](int six_bit) { return (six_bit * 255 + 31) / 63; };

@@ -329,6 +329,54 @@ TEST_F(FilterEndToEnd, ADraggedAreaAtTheTopRow) {
     expect_image(saved(), model(source, 255, Rect{6, 0, 21, 13}, average()), "Average area");
 }
 
+// Every filter over a rectangle inside the image: the pixels inside are
+// filtered from their neighbours outside it, and the columns beside it and
+// the rows above and below keep their values.
+TEST_F(FilterEndToEnd, EveryFilterOverADraggedAreaLeavesTheRestAlone) {
+    // Window (29, 72) .. (52, 84): image columns 5..28, rows 4..16.
+    const Rect area{5, 4, 24, 13};
+    for (const FilterCase& c : cases()) {
+        std::remove((folder / "OUT.PCX").c_str());
+        const e2e::Result r = e2e::run(
+            folder, std::string(e2e::PAST_TITLE) + LOAD + "idle 10\n" + TO_FILTER + c.choose +
+                        item(2) + "drag 29 72 52 84\nclick 52 84 right\n" + item(1) +
+                        after_run(c) + BACK_TO_MAIN + SAVE);
+        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+        const Image want = model(source, c.margin, area, c.rule);
+        expect_image(saved(), want, std::string(c.name) + " area");
+        expect_count(c, changed(source, want));
+    }
+}
+
+// Preview mode with the image reaching the last row of the source half (a
+// store of 790 rows: halves of 395, image rows 2 .. 394): the last result
+// row is filtered as in place, with white below it, and nothing of the
+// result half is read as its neighbour.
+TEST_F(FilterEndToEnd, EveryFilterInPreviewModeUpToTheEndOfTheSourceHalf) {
+    constexpr int DEEP = 393, RESULT_LEFT = 24 + 298, LAST_Y = 68 + 383;
+    Image deep{W, DEEP, std::vector<int>(size_t(W) * DEEP)};
+    for (int y = 0; y < DEEP; ++y)
+        for (int x = 0; x < W; ++x) {
+            const unsigned h = unsigned(x * 7919 + y * 104729 + 17) * 2654435761u;
+            deep.at(x, y) = y >= DEEP - 4 && x % 5 == 0 ? 255 : int(h >> 24);
+        }
+    folder.write("A.PCX", pcx_file(deep));
+    for (const FilterCase& c : cases()) {
+        const e2e::Result r = e2e::run(
+            folder, std::string(e2e::PAST_TITLE) + LOAD + PREVIEW_ON + TO_FILTER + c.choose +
+                        ENTIRE_IMAGE + "idle 400\n" + (c.count ? "key Enter\n" : "") +
+                        BACK_TO_MAIN + "key PgDn\nidle 5\nshot result.png\n",
+            {"--memory", "460"});
+        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+        const Image want = model(deep, c.margin, Rect{0, 0, W, DEEP}, c.rule);
+        const e2e::Shot s = shot("result.png");
+        for (int row = DEEP - 3; row < DEEP; ++row)
+            for (int x = 0; x < W; ++x)
+                ASSERT_EQ(s.at(RESULT_LEFT + x, LAST_Y - (DEEP - 1 - row)), want.at(x, row) >> 4)
+                    << c.name << " at " << x << "," << row;
+    }
+}
+
 // Esc after three rows: those rows are filtered, the others as loaded.
 TEST_F(FilterEndToEnd, EscapeAfterThreeRows) {
     for (const FilterCase& c : {cases()[0], cases()[2], cases()[4], cases()[8]}) {

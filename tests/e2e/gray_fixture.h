@@ -43,19 +43,19 @@ inline std::vector<int> read_curve(const std::string& text) {
     return v;
 }
 
-// From the main menu: File > Load > Image > New, the only PCX file in the
-// folder, and a pause for the layout redraw that moves the pointer.
-inline const std::string LOAD_ONLY_IMAGE = menu_path({1, 1, 1, 1}) + "click 60 86\nkey Enter\nidle 10\n";
-// From the main menu: Edit > Data.
-inline const std::string DATA = menu_path({3, 1});
+// File > Load > Image > New and IMAGE.PCX from the list, then a wait for
+// the layout redraw that moves the pointer.
+inline const std::string LOAD_ONLY_IMAGE = "menu File Load Image New\nchoose IMAGE.PCX\nwait\n";
+// Edit > Data.
+inline const std::string DATA = "menu Edit Data\n";
 // The area question answered with Entire_Image and Yes.
-inline const std::string ENTIRE = menu_path({1, 1});
-// From the main menu: File > Save > Image > Entire_Image, Yes, the name.
+inline const std::string ENTIRE = "menu Entire_Image\nanswer yes\n";
+// File > Save > Image > Entire_Image, Yes, the name, and a wait for the save.
 inline std::string save_image(const std::string& base) {
-    return menu_path({1, 2, 1}) + ENTIRE + "type " + base + "\nkey Enter\nidle 5\n";
+    return "menu File Save Image\n" + ENTIRE + "type " + base + "\nkey Enter\nwait\n";
 }
-// From the main menu: Options > Preview_Mode > On.
-inline const std::string PREVIEW_ON = menu_path({5, 2, 1}) + "idle 10\n";
+// Options > Preview_Mode > On.
+inline const std::string PREVIEW_ON = "menu Options Preview_Mode On\nwait\n";
 // The window: image pixel (x, y) is at (24 + x, 68 + y) in the source pane,
 // and at (322 + x, 68 + y) in the result pane of preview mode.
 constexpr int WINDOW_X = 24, WINDOW_Y = 68, RESULT_PANE_X = 322;

@@ -36,6 +36,13 @@ const std::string STATUS = "click 350 8\n";
 
 std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p); }
 
+// These runs keep the clicks a mouse user makes; each ends with File > Exit,
+// so that exit code 0 says the script went as planned.
+e2e::Result run_to_exit(const Folder& f, const std::string& script,
+                        const std::vector<std::string>& extra = {}) {
+    return e2e::run(f, script + "exit\n", extra);
+}
+
 // A file the program wrote, whose lines are exactly the width long.
 bool read_saved_pcx(const std::string& s, Picture& p) {
     return e2e::read_pcx(s, p) && (uint8_t(s[66]) | uint8_t(s[67]) << 8) == p.width;
@@ -81,9 +88,9 @@ const Picture B = picture(200, 100, [](int x, int y) { return 255 - ((3 * x + y)
 TEST_F(PcxEndToEnd, LoadNewShowsTheImageAndNamesItsFile) {
     Folder f;
     f.write("A.PCX", pcx_file(A));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
                                     "shot loaded.png\n" + STATUS + "shot status.png\nkey Esc\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     expect_shown(shot(f, "loaded.png"), A);
     EXPECT_TRUE(text_at(shot(f, "status.png"), 6, 5, "Image File           : A.PCX"));
 }
@@ -92,9 +99,9 @@ TEST_F(PcxEndToEnd, AppendPlacesTheSecondImageBelowTheFirst) {
     Folder f;
     f.write("A.PCX", pcx_file(A));
     f.write("B.PCX", pcx_file(B));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
                                     LOAD_APPEND + pick(f, "B.PCX") + "shot both.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const Shot s = shot(f, "both.png");
     expect_shown(s, A);
     expect_shown(s, B, A.depth);
@@ -107,10 +114,10 @@ TEST_F(PcxEndToEnd, AnsweringNoToOverwriteKeepsTheImageAndItsName) {
     Folder f;
     f.write("A.PCX", pcx_file(A));
     f.write("B.PCX", pcx_file(B));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
                                     LOAD_NEW + pick(f, "B.PCX") + "shot question.png\n" + NO +
                                     "shot kept.png\n" + STATUS + "shot status.png\nkey Esc\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(text_at(shot(f, "question.png"), 4, 5, "Ok to Overwrite Current Image?"));
     expect_shown(shot(f, "kept.png"), A);
     EXPECT_TRUE(text_at(shot(f, "status.png"), 6, 5, "Image File           : A.PCX"));
@@ -120,11 +127,11 @@ TEST_F(PcxEndToEnd, ASavedAreaHoldsExactlyTheDraggedPixels) {
     Folder f;
     f.write("A.PCX", pcx_file(A));
     // Window (100, 120) .. (150, 139): image columns 76..126, rows 52..71.
-    e2e::Result r = e2e::run(
+    e2e::Result r = run_to_exit(
         f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") + SAVE_IMAGE +
                "click 150 8\ndrag 100 120 150 139\nclick 150 139 right\n" + YES +
                "type AREA\nkey Enter\nidle 5\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Picture saved;
     ASSERT_TRUE(read_saved_pcx(f.read("AREA.PCX"), saved));
     ASSERT_EQ(saved.width, 51);
@@ -136,9 +143,9 @@ TEST_F(PcxEndToEnd, ASavedAreaHoldsExactlyTheDraggedPixels) {
 TEST_F(PcxEndToEnd, SavingTheEntireImageRoundTrips) {
     Folder f;
     f.write("A.PCX", pcx_file(A));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "A.PCX") +
                                     SAVE_IMAGE + "click 60 8\n" + YES + "type COPY\nkey Enter\nidle 5\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Picture saved;
     ASSERT_TRUE(read_saved_pcx(f.read("COPY.PCX"), saved));
     EXPECT_EQ(saved.width, A.width);
@@ -156,9 +163,9 @@ TEST_F(PcxEndToEnd, ATruncatedFileInPreviewModeIsAReadError) {
     cut += char(12) + std::string(768, '\0');
     f.write("CUT.PCX", cut);
     const std::string preview_on = "click 280 8\nclick 100 8\nclick 20 8\nidle 10\n";
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + preview_on + LOAD_NEW +
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + preview_on + LOAD_NEW +
                                     pick(f, "CUT.PCX") + "shot error.png\nkey Esc\nshot after.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(text_at(shot(f, "error.png"), 3, 5, "ERROR - Reading File"));
     EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << "no fatal error";
     // One message only: after the key the message lines are clear again.
@@ -177,21 +184,21 @@ TEST_F(PcxEndToEnd, ATruncatedWideFileOverADeepImageScrollsSafely) {
     cut.erase(128 + 2 * 2048 * 10);  // ten rows remain
     cut += char(12) + std::string(768, '\0');
     f.write("WIDE.PCX", cut);
-    e2e::Result r = e2e::run(f,
+    e2e::Result r = run_to_exit(f,
                              std::string(e2e::PAST_TITLE) + LOAD_NEW + pick(f, "DEEP.PCX") +
                                  "idle 10\n" + LOAD_NEW + pick(f, "WIDE.PCX") + YES +
                                  "shot error.png\nkey Esc\nidle 10\nkey End\nkey PgDn\nkey Tab\n"
                                  "idle 5\nshot after.png\n",
                              {"--memory", "2048"});
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(text_at(shot(f, "error.png"), 3, 5, "ERROR - Reading File"));
     EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << "no fatal error";
 }
 
 TEST_F(PcxEndToEnd, SavingWithoutAnImageIsRefused) {
     Folder f;
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_IMAGE + "shot refused.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = run_to_exit(f, std::string(e2e::PAST_TITLE) + SAVE_IMAGE + "shot refused.png\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(text_at(shot(f, "refused.png"), 3, 5, "ERROR - No Image Present"));
 }
 
@@ -221,9 +228,9 @@ TEST_F(PcxEndToEnd, FailedSavesReportAndKeepTheOldFile) {
         for (size_t k = 0; k < c.messages.size(); ++k)
             script += "shot message" + std::to_string(k) + ".png\nkey Esc\n";
         script += "shot after.png\n";
-        e2e::Result r = e2e::run(f, script, c.disk_full ? std::vector<std::string>{"--disk-full"}
+        e2e::Result r = run_to_exit(f, script, c.disk_full ? std::vector<std::string>{"--disk-full"}
                                                          : std::vector<std::string>{});
-        EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         for (size_t k = 0; k < c.messages.size(); ++k)
             EXPECT_TRUE(text_at(shot(f, "message" + std::to_string(k) + ".png"), 3, 5, c.messages[k]))
                 << c.messages[k];

@@ -49,19 +49,20 @@ struct Operation {
 const std::vector<Operation>& operations() {
     static const std::vector<int> equalized = equalization_of(IMAGE);
     static const std::vector<Operation> ops = {
-        {"Negative", item(1) + ENTIRE, [](int d) { return 255 - d; }},
-        // The slider starts at 128: three steps right give 131.
+        {"Negative", "menu Negative\n" + ENTIRE, [](int d) { return 255 - d; }},
+        // The slider starts at 128 (the keys show it): three steps right give 131.
         {"Insert", item(3) + fixture::repeat_key("Right", 3) + "key Enter\n" + ENTIRE,
          [](int) { return 131; }},
         {"BitAND", item(4) + fixture::repeat_key("Left", 8) + "key Enter\n" + ENTIRE,
          [](int d) { return d & 120; }},
         {"BitOR", item(5) + fixture::repeat_key("Right", 3) + "key Enter\n" + ENTIRE,
          [](int d) { return d | 131; }},
-        {"Equalize", item(6) + ENTIRE, [](int d) { return equalized[size_t(d)]; }},
+        {"Equalize", "menu Equalize\n" + ENTIRE, [](int d) { return equalized[size_t(d)]; }},
         // Remap_Gray > Edit_Curve_MAP > Slope through two points, leave the
         // editor, then Ok.
         {"Remap_Gray",
-         item(2) + item(2) + item(2) + "click 100 381\nclick 355 221\nkey Esc\n" + item(1) + ENTIRE,
+         "menu Remap_Gray Edit_Curve_MAP Slope\nclick 100 381\nclick 355 221\nkey Esc\nmenu Ok\n" +
+             ENTIRE,
          [](int d) { return sloped(d); }},
     };
     return ops;
@@ -85,17 +86,16 @@ Picture saved(const e2e::Folder& f, const std::string& name) {
     return p;
 }
 
-// The operation polls the keys once per row: the polls of its 23 rows pass
-// before the keys that lead back from the Data menu to the main menu.
-const std::string TO_MAIN = "idle 40\nkey Esc\nkey Esc\n";
+// Until the operation is done (it polls for Esc once per row).
+const std::string DONE = "wait\n";
 
 TEST(PointOpsE2E, EachOperationInPlaceGivesTheComputedImage) {
     for (const Operation& op : operations()) {
         e2e::Folder f;
         f.write("IMAGE.PCX", pcx_file(IMAGE));
         e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + DATA + op.keys +
-                                        TO_MAIN + save_image("OUT"));
-        EXPECT_EQ(r.exit_code, 3) << op.name << r.stderr_text;
+                                        DONE + save_image("OUT") + "exit\n");
+        EXPECT_EQ(r.exit_code, 0) << op.name << r.stderr_text;
         expect_same(saved(f, "OUT.PCX"), expected(IMAGE, op.result), op.name);
     }
 }
@@ -107,9 +107,9 @@ TEST(PointOpsE2E, EachOperationInPreviewModeLeavesTheSourceAndShowsTheResult) {
         e2e::Folder f;
         f.write("IMAGE.PCX", pcx_file(IMAGE));
         e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + PREVIEW_ON +
-                                        DATA + op.keys + "idle 40\nshot result.png\n" + TO_MAIN +
-                                        save_image("SRC"));
-        EXPECT_EQ(r.exit_code, 3) << op.name << r.stderr_text;
+                                        DATA + op.keys + DONE + "shot result.png\n" +
+                                        save_image("SRC") + "exit\n");
+        EXPECT_EQ(r.exit_code, 0) << op.name << r.stderr_text;
         e2e::Shot s;
         ASSERT_TRUE(e2e::read_shot(f / "result.png", s)) << op.name;
         const Picture want = expected(IMAGE, op.result);
@@ -129,8 +129,9 @@ TEST(PointOpsE2E, EscAfterAFewRowsKeepsTheRowsDone) {
     f.write("IMAGE.PCX", pcx_file(IMAGE));
     // The key reaches the operation at the fourth row's poll.
     e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + DATA + item(1) +
-                                    ENTIRE + "idle 3\nkey Esc\n" + TO_MAIN + save_image("OUT"));
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+                                    ENTIRE + "idle 3\nkey Esc\n" + DONE + save_image("OUT") +
+                                    "exit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const Picture want = from_densities(IMAGE.width, IMAGE.depth, [](int x, int y) {
         return y < 3 ? 255 - IMAGE.density(x, y) : IMAGE.density(x, y);
     });
@@ -141,10 +142,10 @@ TEST(PointOpsE2E, EscAfterAFewRowsKeepsTheRowsDone) {
 TEST(PointOpsE2E, DraggedAreaFromTheFirstRowChangesOnlyThatArea) {
     e2e::Folder f;
     f.write("IMAGE.PCX", pcx_file(IMAGE));
-    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + DATA + item(1) +
-                                    item(2) + "drag 29 68 44 74\nclick 44 74 right\n" + item(1) +
-                                    TO_MAIN + save_image("OUT"));
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE + DATA +
+                                    "menu Negative Select_Area\ndrag 29 68 44 74\nclick 44 74 right\n"
+                                    "answer yes\n" + DONE + save_image("OUT") + "exit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const Picture want = from_densities(IMAGE.width, IMAGE.depth, [](int x, int y) {
         const bool inside = x >= 5 && x <= 20 && y <= 6;
         return inside ? 255 - IMAGE.density(x, y) : IMAGE.density(x, y);

@@ -55,8 +55,8 @@ protected:
 
 TEST_F(ShellEndToEnd, TitleScreenWaitsForAKey) {
     Folder f;
-    e2e::Result r = e2e::run(f, "shot title.png\nkey Enter\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, "shot title.png\nkey Enter\nexpect File  Display\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "title.png");
     EXPECT_TRUE(text_at(s, 6, 19, "                 QUILLORA                  ", 7));
     EXPECT_TRUE(text_at(s, 7, 28, "V1.0", 7));
@@ -78,8 +78,8 @@ TEST_F(ShellEndToEnd, TitleScreenWaitsForAKey) {
 // scroll bars at their start and the palette strip.
 TEST_F(ShellEndToEnd, StartUpReachesTheMainMenu) {
     Folder f;
-    e2e::Result r = e2e::run(f, "key Enter\nshot main.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, "key Enter\nshot main.png\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "main.png");
 
     int glyph_pixels = 0;
@@ -213,8 +213,9 @@ TEST_F(ShellEndToEnd, FileExitAsksFirst) {
 TEST_F(ShellEndToEnd, BackOnTheMainMenuShowsItAgain) {
     Shot main = main_menu();
     Folder f;
-    e2e::Result r = e2e::run(f, "key Enter\nkey Esc\nkey Up\nclick 300 300 right\nshot after.png\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r =
+        e2e::run(f, "key Enter\nkey Esc\nkey Up\nclick 300 300 right\nshot after.png\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(shot(f, "after.png").pixels, main.pixels);
 }
 
@@ -223,21 +224,22 @@ TEST_F(ShellEndToEnd, BackOnTheMainMenuShowsItAgain) {
 TEST_F(ShellEndToEnd, OptionsItemsOpenTheirMenus) {
     struct Item {
         const char* name;
-        std::string clicks;  // after Options
+        std::string path;  // after Options
         const char* line;
         const char* label;
     } items[] = {
-        {"Preview_Mode", "click 100 8\n", "On    Off", nullptr},
-        {"Printer", "click 200 8\n", "Epson  HP_LaserJet", "      [Epson]"},
-        {"Printer_Res", "click 300 8\n", "72  80  90  120  240  [Dots/Inch]", "      [Epson]"},
-        {"Print_Curve", "click 400 8\n", "Edit  Slope  Text", nullptr},
-        {"Print_Curve_Text", "click 400 8\nclick 130 8\n", "Decimal  Hex", nullptr},
+        {"Preview_Mode", "Preview_Mode", "On    Off", nullptr},
+        {"Printer", "Printer", "Epson  HP_LaserJet", "      [Epson]"},
+        {"Printer_Res", "Printer_Res", "72  80  90  120  240  [Dots/Inch]", "      [Epson]"},
+        {"Print_Curve", "Print_Curve", "Edit  Slope  Text", nullptr},
+        {"Print_Curve_Text", "Print_Curve Text", "Decimal  Hex", nullptr},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
         Folder f;
-        e2e::Result r = e2e::run(f, "key Enter\nclick 280 8\n" + item.clicks + "shot menu.png\n");
-        EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        e2e::Result r = e2e::run(f, "menu Options " + item.path + "\nexpect " + item.line +
+                                        "\nshot menu.png\nexit\n");
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         Shot s = shot(f, "menu.png");
         invert(s);
         EXPECT_TRUE(text_at(s, 1, 3, item.line));
@@ -252,19 +254,20 @@ TEST_F(ShellEndToEnd, OptionsItemsOpenTheirMenus) {
 TEST_F(ShellEndToEnd, ImageCommandsNeedAnImage) {
     struct Item {
         const char* name;
-        std::string clicks;
+        std::string path;
     } items[] = {
-        {"Display", "click 90 8\n"},
-        {"Edit", "click 150 8\n"},
-        {"Analyze", "click 210 8\n"},
-        {"File_Print", "click 20 8\nclick 130 8\n"},
+        {"Display", "Display"},
+        {"Edit", "Edit"},
+        {"Analyze", "Analyze"},
+        {"File_Print", "File Print"},
     };
     for (const Item& item : items) {
         SCOPED_TRACE(item.name);
         Folder f;
-        e2e::Result r = e2e::run(f, "key Enter\n" + item.clicks +
-                                        "shot during.png\nkey Esc\nshot after.png\n");
-        EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        e2e::Result r = e2e::run(f, "menu " + item.path +
+                                        "\nexpect ERROR - No Image Present\nshot during.png\n"
+                                        "key Esc\nexpect-not ERROR\nshot after.png\nexit\n");
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         Shot during = shot(f, "during.png");
         EXPECT_TRUE(text_at(during, 3, 5, "ERROR - No Image Present"));
         EXPECT_TRUE(text_at(during, 4, 5, "Press any key to continue"));
@@ -277,10 +280,10 @@ TEST_F(ShellEndToEnd, ImageCommandsNeedAnImage) {
 TEST_F(ShellEndToEnd, PreviewModeRefusedInASmallStore) {
     Folder f;
     e2e::Result r = e2e::run(f,
-                             "key Enter\nclick 280 8\nclick 100 8\nclick 20 8\n"
-                             "shot during.png\nkey Esc\nshot after.png\n",
+                             "menu Options Preview_Mode On\nexpect ERROR - Insufficient Memory "
+                             "for Preview Mode\nshot during.png\nkey Esc\nshot after.png\nexit\n",
                              {"--memory", "300"});
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot during = shot(f, "during.png");
     EXPECT_TRUE(text_at(during, 3, 5, "ERROR - Insufficient Memory for Preview Mode"));
     Shot after = shot(f, "after.png");
@@ -292,8 +295,8 @@ TEST_F(ShellEndToEnd, PreviewModeRefusedInASmallStore) {
 
 TEST_F(ShellEndToEnd, StatusWorksWithoutAnImage) {
     Folder f;
-    e2e::Result r = e2e::run(f, "key Enter\nclick 350 8\nshot status.png\nkey Esc\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    e2e::Result r = e2e::run(f, "menu Status\nshot status.png\nkey Esc\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     Shot s = shot(f, "status.png");
     EXPECT_FALSE(area_is(s, 23, 67, 616, 452, 0));
 }
