@@ -12,6 +12,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/packages.sh"
 
+# JOBS=N: at most N compile and test jobs at a time (default: every core).
 jobs="${JOBS:-$(nproc)}"
 logs="${QUILLORA_LOGS:-$here/build/logs}"
 failed=()
@@ -40,7 +41,7 @@ build_tree() {  # build dir, extra cmake options...
     local build="$1"
     shift
     cmake -S "$here" -B "$build" -G Ninja "$@" || return
-    cmake --build "$build" | tee "$build/build.log" || return
+    cmake --build "$build" -j "$jobs" | tee "$build/build.log" || return
     echo "summary: built with $(grep -c 'warning:' "$build/build.log") compiler warnings"
 }
 
@@ -51,13 +52,27 @@ run_tests() {  # build dir
     return $status
 }
 
+TEST_PACKAGES=("${BUILD_PACKAGES[@]}" googletest libgtest-dev
+    xvfb xdotool x11-utils x11-xserver-utils xfonts-base evilwm wmctrl desktop-file-utils groff-base
+    imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev "${WEB_PACKAGES[@]}")
+
 packages() {
-    install_missing_packages "${BUILD_PACKAGES[@]}" googletest libgtest-dev \
-        xvfb xdotool x11-utils x11-xserver-utils xfonts-base evilwm desktop-file-utils groff-base \
-        imagemagick netpbm python3 python3-pil clang libclang-rt-14-dev "${WEB_PACKAGES[@]}"
+    install_missing_packages "${TEST_PACKAGES[@]}"
     # The browser test's driver, at the version the lockfile pins.
     (cd "$here/web" && npm ci --no-audit --no-fund) || return
     echo "summary: installed"
+}
+
+# Said before anything starts, so that nobody is surprised by apt-get.
+announce_packages() {
+    local missing
+    missing="$(missing_packages "${TEST_PACKAGES[@]}" | paste -sd ' ' -)"
+    if [ -n "$missing" ]; then
+        echo "test.sh will install these Debian packages: $missing"
+    else
+        echo "test.sh: every package it needs is installed"
+    fi
+    [ -d "$here/web/node_modules" ] || echo "test.sh will install the browser test's npm packages (npm ci in web/)"
 }
 
 normal_suite() {
@@ -70,9 +85,11 @@ sanitizer_suite() {
         run_tests "$here/build/asan"
 }
 
-# The same tree as the normal build, with every warning an error.
+# The same tree as the normal build, with every warning an error, and the
+# Release build that run.sh makes (its optimiser warns about other things).
 werror_build() {
-    build_tree "$here/build/werror" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WERROR=ON
+    build_tree "$here/build/werror" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLORA_WERROR=ON &&
+        build_tree "$here/build/werror-release" -DCMAKE_BUILD_TYPE=Release -DQUILLORA_WERROR=ON
 }
 
 # Each unit-test program of a build once, all its tests in one process in a
@@ -111,10 +128,11 @@ mutation_check() {
 }
 
 fuzzing() {
-    bash "$here/fuzz/run.sh" "$here/build/fuzz"
+    JOBS="$jobs" bash "$here/fuzz/run.sh" "$here/build/fuzz"
 }
 
 main() {
+    announce_packages
     stage packages packages
     stage normal normal_suite
     stage werror werror_build

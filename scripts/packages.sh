@@ -1,11 +1,16 @@
 # Installs the Debian packages given as arguments that are not installed yet,
 # with sudo when not run as root. Sourced by run.sh and test.sh.
-install_missing_packages() {
-    local missing=()
+# The packages given as arguments that are not installed yet, one a line.
+missing_packages() {
     local p
     for p in "$@"; do
-        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
     done
+}
+
+install_missing_packages() {
+    local missing=()
+    mapfile -t missing < <(missing_packages "$@")
     [ ${#missing[@]} -eq 0 ] && return 0
     echo "Installing: ${missing[*]}"
     local sudo=""

@@ -90,8 +90,8 @@ async function waitForServer(port) {
 }
 
 // PNG pictures for the browser's decoder: colour with clear and half-clear
-// pixels, and palette with interlacing (made with Pillow).
-const PICTURES = ['RGBA.PNG', 'PALETTE.PNG'];
+// pixels, palette with interlacing, and 16-bit gray (made with Pillow).
+const PICTURES = ['RGBA.PNG', 'PALETTE.PNG', 'GRAY16.PNG'];
 const MAKE_PICTURES = `
 import sys
 from PIL import Image
@@ -102,15 +102,27 @@ rgba.putdata([((x * 7) % 256, (y * 5) % 256, (x * y) % 256, [0, 128, 255][(x // 
 rgba.save(sys.argv[1] + '/RGBA.PNG')
 pal = rgba.convert('RGB').quantize(colors=40)
 pal.save(sys.argv[1] + '/PALETTE.PNG', interlace=1)
+g = Image.new('I;16', (w, h))
+g.putdata([(x * 211 + y * 97) % 65536 for y in range(h) for x in range(w)])
+g.save(sys.argv[1] + '/GRAY16.PNG')
 `;
 
-function makePictures(work, folder) {
+// File > Save > Image > Entire_Image, Yes: the name prompt follows.
+const SAVE_ENTIRE = [...item(1), ...item(2), ...item(1), ...item(1), ...item(1)];
+const savedName = (picture) => picture.replace(/[^A-Z0-9]/g, '').slice(0, 8);
+
+function makePictures(work, data) {
+  // A folder of its own: the saves would change the main run's file list.
+  const folder = path.join(work, 'pictures');
+  fs.mkdirSync(folder);
+  for (const f of fs.readdirSync(data)) fs.copyFileSync(path.join(data, f), path.join(folder, f));
   // Debian's python3, which has Pillow (python3-pil).
   const python = fs.existsSync('/usr/bin/python3') ? '/usr/bin/python3' : 'python3';
   const r = spawnSync(python, ['-c', MAKE_PICTURES, work], { encoding: 'utf8' });
   if (r.status !== 0) throw new Error('the test pictures could not be made: ' + r.stderr);
   for (const picture of PICTURES) {
-    fs.writeFileSync(path.join(folder, 'picture.txt'), `key Enter\nidle 10\nshot ${picture}.png\n`);
+    const save = [...SAVE_ENTIRE, `type ${savedName(picture)}`, 'key Enter', 'idle 10'].join('\n');
+    fs.writeFileSync(path.join(folder, 'picture.txt'), `key Enter\nidle 10\nshot ${picture}.png\n${save}\n`);
     const n = spawnSync(native, ['--headless', '--script', 'picture.txt', path.join(work, picture)],
       { cwd: folder, encoding: 'utf8' });
     if (n.status !== 3) throw new Error(`the native run with ${picture} ended with ${n.status}: ${n.stderr}`);
@@ -169,6 +181,13 @@ async function compareScreen(page, pngPath) {
   }, png);
 }
 
+// The page's Open button, until the file is in the folder and saved.
+async function openFile(page, file, nameInFolder) {
+  await (await page.$('#open-input')).uploadFile(file);
+  await page.waitForFunction((n) => Module.FS.readdir('/quillora').includes(n) && !window.quilloraPage.syncing &&
+                                    !window.quilloraPage.dirty, { timeout: SETTLE_MS }, nameInFolder);
+}
+
 async function savePageScreen(page, file) {
   const el = await page.$('#screen');
   await el.screenshot({ path: file });
@@ -186,7 +205,7 @@ async function main() {
   const upload = path.join(work, 'UPLOAD.PCX');
   fs.copyFileSync(path.join(dataDir, 'WEDGE.PCX'), upload);
   fs.copyFileSync(upload, path.join(nativeDir, 'UPLOAD.PCX'));
-  makePictures(work, nativeDir);
+  makePictures(work, dataDir);
   fs.copyFileSync(path.join(work, 'RGBA.PNG'), path.join(work, 'DROPPED.PNG'));
   fs.copyFileSync(path.join(work, 'DROPPED.PNG'), path.join(nativeDir, 'DROPPED.PNG'));
   nativeRun(nativeDir);
@@ -202,7 +221,9 @@ async function main() {
     await waitForServer(port);
     const page = await browser.newPage();
     page.on('pageerror', (e) => fail('page error: ' + e.message + ' ' + e.stack));
-    page.on('dialog', (d) => d.accept());
+    // The reset's question: answered as the test says next.
+    let answer = true;
+    page.on('dialog', (d) => (answer ? d.accept() : d.dismiss()));
     await page.setViewport({ width: 1100, height: 700, deviceScaleFactor: 1 });
     const cdp = await page.createCDPSession();
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
@@ -230,9 +251,7 @@ async function main() {
         continue;
       }
       if (word === 'upload') {
-        const input = await page.$('#open-input');
-        await input.uploadFile(upload);
-        await page.waitForFunction(() => !window.quilloraPage.syncing && !window.quilloraPage.dirty);
+        await openFile(page, upload, arg);
         continue;
       }
       const before = await sentSoFar(page);
@@ -268,6 +287,7 @@ async function main() {
     else console.log('ok: the downloaded EDITED.PCX equals the native save');
 
     // The print job's picture equals the native --print-preview picture.
+    await page.waitForFunction(() => window.quilloraPage.jobs >= 1, { timeout: SETTLE_MS });
     const picture = await page.evaluate(async (b64) => {
       const pixels = async (blob) => {
         const bm = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
@@ -282,11 +302,27 @@ async function main() {
       if (got.w !== want.w || got.h !== want.h) return { error: `${got.w} x ${got.h} against ${want.w} x ${want.h}` };
       let differ = 0;
       for (let i = 0; i < got.d.length; i++) if (got.d[i] !== want.d[i]) differ++;
-      return { differ, w: got.w, h: got.h, pages: document.querySelectorAll('#pages img').length };
+      // Its resolution travels with it: shown at true size, kept in the file.
+      const bytes = new Uint8Array(await (await fetch(img.src)).arrayBuffer());
+      let phys = null;
+      for (let at = 8; at + 12 <= bytes.length;) {
+        const v = new DataView(bytes.buffer, at);
+        const length = v.getUint32(0);
+        if (String.fromCharCode(...bytes.subarray(at + 4, at + 8)) === 'pHYs') phys = v.getUint32(8);
+        at += 12 + length;
+      }
+      return { differ, w: got.w, h: got.h, inches: parseFloat(img.style.width), phys };
     }, fs.readFileSync(path.join(nativeDir, 'preview.png')).toString('base64'));
     if (picture.error) fail('print preview: ' + picture.error);
     else if (picture.differ) fail(`print preview: ${picture.differ} bytes differ`);
     else console.log(`ok: the print preview (${picture.w} x ${picture.h}) equals the native one`);
+    const nativePng = fs.readFileSync(path.join(nativeDir, 'preview.png'));
+    const physAt = nativePng.indexOf('pHYs');
+    const dotsPerMetre = nativePng.readUInt32BE(physAt + 4);
+    const inches = picture.w / (dotsPerMetre * 0.0254);
+    if (picture.phys !== dotsPerMetre || Math.abs(picture.inches - inches) > 1e-3)
+      fail(`print preview: ${picture.inches} in wide at ${picture.phys} dots a metre, not ${inches} in at ${dotsPerMetre}`);
+    else console.log(`ok: the print preview is shown ${inches.toFixed(3)} in wide and keeps its resolution`);
 
     // After a reload the saved file is still in the folder, unchanged.
     await page.reload();
@@ -301,17 +337,53 @@ async function main() {
     // Pictures the browser decodes go through the same gray rule as libpng's:
     // opened by name, each screen equals the native program's.
     for (const picture of PICTURES) {
-      await (await page.$('#open-input')).uploadFile(path.join(work, picture));
-      await page.waitForFunction(() => !window.quilloraPage.syncing && !window.quilloraPage.dirty);
+      await openFile(page, path.join(work, picture), picture);
       await page.goto(`${url}&open=${picture}`);
       await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
       await page.keyboard.press('Enter');
       await settle(page, 1);
-      const r = await compareScreen(page, path.join(nativeDir, picture + '.png'));
+      const r = await compareScreen(page, path.join(work, 'pictures', picture + '.png'));
       shots++;
       if (r.differ) fail(`${picture}: ${r.differ} pixels differ from the native screen`);
       else console.log(`ok: ${picture}: the canvas equals the native screen`);
+      // Every gray value, not only the sixteen shown: saved, the same file.
+      for (const step of [...SAVE_ENTIRE, `type ${savedName(picture)}`, 'key Enter']) {
+        const before = await sentSoFar(page);
+        const [word, arg] = [step.slice(0, step.indexOf(' ')), step.slice(step.indexOf(' ') + 1)];
+        if (word === 'type') for (const c of arg) await page.keyboard.press(c);
+        else await page.keyboard.press(KEYS[arg.toLowerCase()]);
+        await settle(page, before + (word === 'type' ? arg.length : 1));
+      }
+      const name = savedName(picture) + '.PCX';
+      const bytes = await page.evaluate((n) => Array.from(Module.FS.readFile('/quillora/' + n)), name);
+      if (!Buffer.from(bytes).equals(fs.readFileSync(path.join(work, 'pictures', name))))
+        fail(`${picture}: saved as ${name}, it differs from the native program's save`);
+      else console.log(`ok: ${picture}: saved, the same file as the native program's`);
     }
+
+    // Names that do not fit the file list's 8.3 form get one that does.
+    const folderNow = () => page.evaluate(() => Module.FS.readdir('/quillora').filter((n) => n[0] !== '.').sort());
+    const longName = path.join(work, 'A long name.pcx');
+    fs.copyFileSync(upload, longName);
+    for (const expected of ['ALONGNAM.PCX', 'ALONGN_1.PCX'])
+      await openFile(page, longName, expected).catch(() => {});
+    const names = await folderNow();
+    if (!names.includes('ALONGNAM.PCX') || !names.includes('ALONGN_1.PCX'))
+      fail('a long name twice did not become ALONGNAM.PCX and ALONGN_1.PCX: ' + names.join(' '));
+    else console.log('ok: long names become 8.3 names, a second one numbered');
+
+    // Reset: refused, nothing changes; accepted, the folder holds the
+    // default files and samples alone.
+    answer = false;
+    await page.click('#reset');
+    if ((await folderNow()).join() !== names.join()) fail('a refused reset changed the folder');
+    answer = true;
+    await Promise.all([page.waitForNavigation(), page.click('#reset')]);
+    await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
+    const reset = (await folderNow()).join(' ');
+    const defaults = fs.readdirSync(dataDir).sort().join(' ');
+    if (reset !== defaults) fail(`after the reset the folder holds ${reset}, not ${defaults}`);
+    else console.log('ok: the reset asks first and then restores the default files and samples');
     console.log(`summary: ${shots} screens, the saved file and the print preview compared`);
   } finally {
     await browser.close();

@@ -184,33 +184,88 @@ page.showJob = function (folder, printerPath) {
 };
 function showJobPages(folder, printerPath) {
   const FS = Module.FS;
-  const pngs = FS.readdir(folder).filter((n) => /^page(-\d+)?\.png$/.test(n))
+  const names = FS.readdir(folder).filter((n) => /^page(-\d+)?\.png$/.test(n))
     .sort((a, b) => pageNumber(a) - pageNumber(b));
+  // Taken out of the program's memory now; the pictures are made after.
+  const pages = names.map((name) => {
+    const bytes = FS.readFile(folder + '/' + name);
+    FS.unlink(folder + '/' + name);
+    return bytes;
+  });
+  const raw = FS.readFile(folder + '/JOB.PRN');
+  page.jobShown = showPages(pages, raw).catch((e) => setStatus('The print job could not be shown (' + e + ')'));
+}
+
+// Each page as a picture at its true size, with its PNG and the raw job to
+// download. The program writes uncompressed PNG; where a page fits a canvas,
+// the canvas writes it compressed.
+async function showPages(pages, raw) {
   const box = $('pages');
   box.querySelectorAll('img').forEach((img) => URL.revokeObjectURL(img.src));
   box.textContent = '';
-  for (const name of pngs) {
-    const bytes = FS.readFile(folder + '/' + name);
-    const img = document.createElement('img');
-    const dpi = pngResolution(bytes);
-    img.src = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
-    img.className = 'page';
-    img.onload = () => {
-      // True size: one picture pixel per printed dot at the printer's resolution.
-      img.style.width = (img.naturalWidth / dpi.x) + 'in';
-      img.style.height = (img.naturalHeight / dpi.y) + 'in';
-    };
-    box.appendChild(img);
-    FS.unlink(folder + '/' + name);
-  }
   const job = $('job');
   job.textContent = '';
-  const raw = FS.readFile(folder + '/JOB.PRN');
-  const link = downloadLink(new Blob([raw]), 'JOB.PRN', `the printer stream (${raw.length} bytes)`);
-  job.appendChild(link);
-  job.appendChild(document.createTextNode(pngs.length ? '' : ' — no page could be read back from it'));
+  job.appendChild(downloadLink(new Blob([raw]), 'JOB.PRN', `the printer stream (${raw.length} bytes)`));
+  if (!pages.length) job.appendChild(document.createTextNode(' — no page could be read back from it'));
+  for (let i = 0; i < pages.length; i++) {
+    const dpi = pngResolution(pages[i]);
+    const blob = await compressedPng(pages[i]);
+    const img = document.createElement('img');
+    img.src = URL.createObjectURL(blob);
+    img.className = 'page';
+    await img.decode().catch(() => {});
+    // True size: one picture pixel per printed dot at the printer's resolution.
+    img.style.width = (img.naturalWidth / dpi.x) + 'in';
+    img.style.height = (img.naturalHeight / dpi.y) + 'in';
+    box.appendChild(img);
+    const name = pages.length > 1 ? `page-${i + 1}.png` : 'page.png';
+    job.appendChild(document.createTextNode(' · '));
+    job.appendChild(downloadLink(blob, name, `page ${i + 1} (PNG)`));
+  }
   $('pages-box').style.display = 'block';
   page.jobs++;
+}
+
+const CANVAS_SIDE = 16384, CANVAS_AREA = 1 << 28;
+
+async function compressedPng(bytes) {
+  const stored = new Blob([bytes], { type: 'image/png' });
+  try {
+    const bitmap = await createImageBitmap(stored);
+    const fits = bitmap.width <= CANVAS_SIDE && bitmap.height <= CANVAS_SIDE &&
+                 bitmap.width * bitmap.height <= CANVAS_AREA;
+    if (!fits) return stored;
+    const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+    canvas.getContext('2d').drawImage(bitmap, 0, 0);
+    const made = new Uint8Array(await (await canvas.convertToBlob({ type: 'image/png' })).arrayBuffer());
+    return new Blob([withResolutionOf(made, bytes)], { type: 'image/png' });
+  } catch (e) {
+    return stored;
+  }
+}
+
+// The canvas writes no resolution: the stored picture's pHYs chunk goes in
+// after the header, so that the page prints at its size.
+function withResolutionOf(png, source) {
+  const phys = chunk(source, 'pHYs');
+  if (!phys || chunk(png, 'pHYs')) return png;
+  const ihdrEnd = 8 + 12 + 13;
+  const out = new Uint8Array(png.length + phys.length);
+  out.set(png.subarray(0, ihdrEnd));
+  out.set(phys, ihdrEnd);
+  out.set(png.subarray(ihdrEnd), ihdrEnd + phys.length);
+  return out;
+}
+
+// The whole chunk (length, type, data, CRC) of that type, or null.
+function chunk(bytes, type) {
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  for (let at = 8; at + 12 <= bytes.length;) {
+    const length = view.getUint32(at);
+    if (String.fromCharCode(...bytes.subarray(at + 4, at + 8)) === type) return bytes.slice(at, at + 12 + length);
+    at += 12 + length;
+  }
+  return null;
 }
 
 function pageNumber(name) {

@@ -14,9 +14,9 @@ pick() {
 # From the main menu: Edit > Position (or Size), item n.
 position_item() { pick 3; pick 4; pick "$1"; }
 size_item() { pick 3; pick 3; pick "$1"; }
-# An operation polls the keyboard between bands of rows; the idle polls keep
+# An operation polls the keyboard between every two rows; the idle polls keep
 # the next script line from reaching it before it ends.
-after_run() { echo "idle 3000"; echo "key Esc"; echo "key Esc"; }
+after_run() { echo "idle 30000"; echo "key Esc"; echo "key Esc"; }
 # The entire image, Yes.
 entire_yes() { pick 1; pick 1; }
 # A rectangle dragged over the window (screen pixels) and accepted, then

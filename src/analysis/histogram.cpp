@@ -23,30 +23,30 @@ void plot_table(const uint8_t* table, uint32_t top_label) {
 void histogram_item() {
     restore_plot_area();
     choose_work_area();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     show_status(STATUS_WORKING);
     const WorkArea& a = work_area;
     const uint32_t max = compute_histogram(buffers.row_buffer_a, a.area_x, a.area_width, a.area_y,
                                            a.area_depth);
-    plot_table(histogram_plot_table, max);
+    plot_table(histogram.plot_table, max);
     show_status(STATUS_BLANK);
 }
 
 }  // namespace
 
 void analyze_command() {
-    scroll_keys_enabled = 0;
+    menu_state.scroll_keys_enabled = 0;
     save_plot_area();
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_ANALYZE]);
+        show_menu_line(menu_state.line_blocks[ML_ANALYZE]);
         clear_message_area();
         const int item = select_menu(menu_descriptor(ML_ANALYZE));
         if (item == MENU_BACK) break;
         if (item == 1) histogram_item();
         // Nothing is computed: the table of the last Histogram or Equalize.
-        if (item == 2) plot_table(equalize_table, 255);
+        if (item == 2) plot_table(histogram.equalize_table, 255);
     }
     restore_plot_area();
-    scroll_keys_enabled = 1;
+    menu_state.scroll_keys_enabled = 1;
 }

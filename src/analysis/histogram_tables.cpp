@@ -5,12 +5,9 @@
 #include <cstring>
 
 #include "ui/messages.h"
-#include "store/layout.h"
-#include "store/row_store.h"
+#include "store/row_frame.h"
 
-uint32_t histogram_counts[256];
-uint8_t histogram_plot_table[256];
-uint8_t equalize_table[256];
+HistogramTables histogram;
 
 namespace {
 
@@ -38,54 +35,49 @@ void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lane
     for (; c < end; ++c) ++lanes[0][row[c]];
 }
 
-// The store rows an area may read: its own half in preview mode.
-uint32_t readable_rows() {
-    return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
-}
-
 }  // namespace
 
 uint32_t fill_histogram_tables(uint32_t total) {
     uint32_t max = 0;
-    for (uint32_t n : histogram_counts)
+    for (uint32_t n : histogram.counts)
         if (n > max) max = n;
     if (total == 0 || max == 0) {
-        std::memset(equalize_table, 0, sizeof equalize_table);
-        std::memset(histogram_plot_table, 0, sizeof histogram_plot_table);
+        std::memset(histogram.equalize_table, 0, sizeof histogram.equalize_table);
+        std::memset(histogram.plot_table, 0, sizeof histogram.plot_table);
         return max;
     }
     uint64_t cum = 0;
     for (int v = 0; v < 256; ++v) {
-        cum += histogram_counts[v];
+        cum += histogram.counts[v];
         const double share = double(cum) / double(total);
         const double scaled = share * 255.0;
-        equalize_table[v] = scaled >= 255.0 ? 255 : uint8_t(scaled);
+        histogram.equalize_table[v] = scaled >= 255.0 ? 255 : uint8_t(scaled);
     }
     const float scale = float(255.0 / double(max));
     for (int v = 0; v < 256; ++v) {
-        const double height = double(histogram_counts[v]) * double(scale);
-        histogram_plot_table[v] = height >= 255.0 ? 255 : uint8_t(height);
+        const double height = double(histogram.counts[v]) * double(scale);
+        histogram.plot_table[v] = height >= 255.0 ? 255 : uint8_t(height);
     }
     return max;
 }
 
 uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
                            uint16_t depth) {
-    const uint32_t stride = store_layout.row_stride;
-    const uint32_t first = x < stride ? x : stride;
-    const uint32_t end = uint32_t(x) + width < stride ? uint32_t(x) + width : stride;
-    const uint32_t row_limit = readable_rows();
-    const uint32_t row_end = uint32_t(y) + depth < row_limit ? uint32_t(y) + depth : row_limit;
+    // The area's own half only, and no Esc: the count runs to its end.
+    const OperationRows source = operation_rows();
+    const uint32_t first = x < source.stride ? x : source.stride;
+    const uint32_t end = first + columns_inside(source, x, width);
+    const uint32_t row_end = y + rows_inside(source, y, depth);
 
     static uint32_t lanes[4][256];
     std::memset(lanes, 0, sizeof lanes);
     for (uint32_t r = y; r < row_end; ++r) {
         show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
-        store_read_row(buffer, stride, r, 0);
+        read_source_rows(source, buffer, r, 1);
         count_row(buffer, first, end, lanes);
     }
     for (int v = 0; v < 256; ++v)
-        histogram_counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+        histogram.counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
     const uint32_t rows = row_end > y ? row_end - y : 0;
     return fill_histogram_tables((end - first) * rows);
 }

@@ -4,10 +4,14 @@
 
 #include <cstdint>
 
-extern uint32_t histogram_counts[256];
-extern uint8_t histogram_plot_table[256];
-// The cumulative distribution scaled to 0..255: what Equalize makes of p.
-extern uint8_t equalize_table[256];
+struct HistogramTables {
+    uint32_t counts[256] = {};
+    uint8_t plot_table[256] = {};  // the column heights of its plot
+    // The cumulative distribution scaled to 0..255: what Equalize makes of p.
+    uint8_t equalize_table[256] = {};
+    void reset() { *this = HistogramTables{}; }
+};
+extern HistogramTables histogram;
 
 // Counts the area (columns x .. x + width - 1 of store rows y .. y + depth
 // - 1, read through buffer), fills the three tables and returns the largest
@@ -16,6 +20,6 @@ extern uint8_t equalize_table[256];
 uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
                            uint16_t depth);
 
-// From histogram_counts and the number of pixels counted: the equalization
+// From histogram.counts and the number of pixels counted: the equalization
 // and plot tables, and the largest count. With no pixels both stay zero.
 uint32_t fill_histogram_tables(uint32_t total);

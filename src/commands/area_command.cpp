@@ -13,7 +13,7 @@ StoreRect work_area_rect() {
 
 std::optional<OperationResult> run_area_command(OperationId id, const OperationSettings& settings) {
     choose_work_area();
-    if (area_cancelled != 0) return std::nullopt;
+    if (area_cancelled) return std::nullopt;
     show_status(STATUS_WORKING);
     const OperationResult result = run_operation(id, work_area_rect(), settings);
     redraw_work_area();

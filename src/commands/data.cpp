@@ -47,7 +47,7 @@ void remap_gray_menu() {
             run_area_command(OperationId::REMAP_GRAY, settings);
             return;
         }
-        if (item == REMAP_EDIT_CURVE) edit_curve(1);
+        if (item == REMAP_EDIT_CURVE) edit_curve(CURVE_REMAP);
     }
 }
 
@@ -55,7 +55,7 @@ void data_menu() {
     DataMenuState& m = data_menu_state;
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_DATA]);
+        show_menu_line(menu_state.line_blocks[ML_DATA]);
         show_status(STATUS_BLANK);
         const int item = select_menu(menu_descriptor(ML_DATA));
         clear_message_area();

@@ -9,6 +9,7 @@
 #include "core/state.h"
 #include "curves/curves.h"
 #include "display/selection.h"
+#include "history/undo.h"
 #include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
@@ -36,7 +37,33 @@ enum SaveItem : int {
     SAVE_CURVE = 2,
 };
 
+// Whether a read changed the store's shape or the image's size.
+bool store_reshaped(const StoreLayout& before) {
+    const StoreLayout& now = store_layout;
+    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
+           now.image_width != before.image_width || now.image_depth != before.image_depth;
+}
+
+
+
 }  // namespace
+
+void begin_load_change(int mode) {
+    if (!store_layout.image_present) return;
+    change_begin(mode == LOAD_NEW ? "New" : "Append");
+    change_save_image();
+}
+
+void end_load_change(bool taken, const StoreLayout& before, int mode) {
+    if (!change_open()) {
+        if (taken) history_forget();
+        return;
+    }
+    // A read refused before the store was touched changed nothing.
+    if (!taken && !store_reshaped(before)) return change_cancel();
+    change_end();
+    if (taken && mode == LOAD_NEW) history_mark_saved();
+}
 
 void load_image_command() {
     const int mode = menu_choice(ML_LOAD_IMAGE);
@@ -54,19 +81,21 @@ void load_image_command() {
         }
     }
 
-    std::snprintf(chosen_file_name, sizeof chosen_file_name, "%s", file_name_table[chosen]);
+    std::snprintf(curve_files.chosen_file_name, sizeof curve_files.chosen_file_name, "%s", chooser.file_name_table[chosen]);
     clear_message_area();
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    begin_load_change(mode);
     const uint16_t result =
-        load_image_file(buffers.row_buffer_a, chosen_file_name, first_row, mode);
+        load_image_file(buffers.row_buffer_a, curve_files.chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
     show_status(STATUS_WORKING);
 
-    if (lay_out_after_read(result, before, mode))
-        std::memcpy(image_file_name, chosen_file_name, sizeof image_file_name);
+    const bool taken = lay_out_after_read(result, before, mode);
+    if (taken) std::memcpy(image_file_name, curve_files.chosen_file_name, sizeof image_file_name);
+    end_load_change(taken, before, mode);
     if (store_layout.preview_mode) prepare_result_half();
     show_status(STATUS_BLANK);
 }
@@ -75,12 +104,18 @@ void save_image_command() {
     choose_work_area();
     if (area_cancelled) return;
     const char* typed = ask_file_name(8, ".PCX");
-    if (prompt_result != 255) return;
+    if (!chooser.prompt_result) return;
     char name[14];
     std::snprintf(name, sizeof name, "%s", typed);
     const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
                                       work_area.area_y, work_area.area_depth);
-    if (result != 0) report_error(ERR_WRITING_FILE);
+    if (result != 0) return report_error(ERR_WRITING_FILE);
+    // The file now holds the image as it is: nothing unsaved.
+    const WorkArea& a = work_area;
+    const StoreLayout& s = store_layout;
+    if (a.area_x == 0 && a.area_width == s.image_width && a.area_y == s.top_row &&
+        a.area_depth == s.image_depth)
+        history_mark_saved();
 }
 
 void load_menu() {

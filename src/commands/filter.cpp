@@ -80,8 +80,8 @@ void black_white_menu() {
             run_area_command(OperationId::BLACK_WHITE, BlackWhiteSettings{avg_curve, thr_curve});
             return;
         }
-        if (item == BLACK_WHITE_EDIT_AVG) edit_curve(2);
-        if (item == BLACK_WHITE_EDIT_THR) edit_curve(3);
+        if (item == BLACK_WHITE_EDIT_AVG) edit_curve(CURVE_AVG);
+        if (item == BLACK_WHITE_EDIT_THR) edit_curve(CURVE_THR);
     }
 }
 
@@ -100,7 +100,7 @@ int gradient_menu() {
 
 bool spot_pattern_menu(int kind) {
     FilterMenuState& m = filter_menu_state;
-    scroll_keys_enabled = 0;
+    menu_state.scroll_keys_enabled = 0;
     save_panel_area();
     show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "[For Black/White Images]");
     bool chosen = false;
@@ -117,7 +117,7 @@ bool spot_pattern_menu(int kind) {
     }
     clear_message_area();
     restore_panel_area();
-    scroll_keys_enabled = 1;
+    menu_state.scroll_keys_enabled = 1;
     return chosen;
 }
 
@@ -140,7 +140,7 @@ void filter_menu() {
     for (;;) {
         clear_menu_line();
         show_status(STATUS_BLANK);
-        show_menu_line(menu_line_block[ML_FILTER]);
+        show_menu_line(menu_state.line_blocks[ML_FILTER]);
         clear_message_area();
         const int item = select_menu(menu_descriptor(ML_FILTER));
         clear_message_area();

@@ -8,12 +8,12 @@
 
 void show_printer_label() {
     int line = printer_settings.printer_type == PRINTER_HP ? ML_HP_LABEL : ML_EPSON_LABEL;
-    if (menu_line_block[line]) put_screen_block(512, 0, menu_line_block[line]);
+    if (menu_state.line_blocks[line]) put_screen_block(512, 0, menu_state.line_blocks[line]);
 }
 
 int printer_menu(int line) {
     clear_menu_line();
-    show_menu_line(menu_line_block[line]);
+    show_menu_line(menu_state.line_blocks[line]);
     show_printer_label();
     return select_menu(menu_descriptor(line));
 }

@@ -36,10 +36,10 @@ OperationId copy_operation(int mode) {
 
 void copy_command(int mode) {
     select_area_by_mouse();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     if (drag_moved_area() == -1) return;
     auto erase_moved = [] {
-        restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+        restore_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
     };
     if (!confirm()) {
         erase_moved();
@@ -48,8 +48,8 @@ void copy_command(int mode) {
     clear_message_area();
     erase_moved();
     CopySettings settings;
-    settings.dest_x = uint16_t(drag_anchor_x - view.view_left + store_layout.scroll_x);
-    settings.dest_y = uint32_t(drag_anchor_y - view.view_top) + store_layout.scroll_y;
+    settings.dest_x = uint16_t(drag.anchor_x - view.view_left + store_layout.scroll_x);
+    settings.dest_y = uint32_t(drag.anchor_y - view.view_top) + store_layout.scroll_y;
     settings.mode = mode;
     show_status(STATUS_WORKING);
     run_operation(copy_operation(mode), work_area_rect(), settings);
@@ -66,7 +66,7 @@ void copy_command(int mode) {
 void position_menu() {
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_POSITION]);
+        show_menu_line(menu_state.line_blocks[ML_POSITION]);
         show_status(STATUS_BLANK);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_POSITION))) {

@@ -28,7 +28,7 @@ constexpr int FACTOR_MIN = 6, FACTOR_FULL = 16;
 
 void resize_command() {
     select_area_by_mouse();
-    if (area_cancelled != 0) return;
+    if (area_cancelled) return;
     const SelectionRect& s = selection;
     if (drag_new_size(s.sel_left, s.sel_top, store_layout.select_right,
                       store_layout.select_bottom) == -1) {
@@ -47,9 +47,9 @@ void resize_command() {
     show_status(STATUS_WORKING);
     // The new size in whole pixels, from the dragged corner.
     ResizeSettings settings;
-    settings.new_width = uint16_t(std::max(1, drag_corner_x - s.sel_left + 1));
-    settings.new_depth = uint32_t(std::max(1, drag_corner_y - s.sel_top + 1));
-    resize_area(work_area_rect(), settings);
+    settings.new_width = uint16_t(std::max(1, drag.corner_x - s.sel_left + 1));
+    settings.new_depth = uint32_t(std::max(1, drag.corner_y - s.sel_top + 1));
+    run_operation(OperationId::RESIZE_AREA, work_area_rect(), settings);
     show_status(STATUS_BLANK);
     hide_cursor();
     show_result_pane();
@@ -59,7 +59,7 @@ void resize_command() {
 // factor. False when the user answers No.
 bool ask_reduce_factors(ReduceSettings& reduce) {
     const uint8_t old_format = number_format;
-    number_format = 4;
+    number_format = FORMAT_PERCENT;
     set_number_format();
     show_caption(ML_SELECT_WIDTH);
     reduce.width_factor =
@@ -87,7 +87,7 @@ void reduce_all_command() {
 void size_menu() {
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_SIZE]);
+        show_menu_line(menu_state.line_blocks[ML_SIZE]);
         show_status(STATUS_BLANK);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_SIZE))) {

@@ -11,8 +11,6 @@ struct ShellState {
     int screen_max_x = 639;
     int screen_max_y = 479;
     int colour_count = 16;
-    const char* mouse_status_text = "No ";
-    const char* printer_name = "Epson      ";
 };
 extern ShellState shell;
 
@@ -21,14 +19,31 @@ constexpr int SCRATCH_BUFFER_SIZE = 65280;
 constexpr int BAND_BUFFER_SIZE = 9 * MAX_WIDTH;
 constexpr int SCREEN_SAVE_SIZE = 65280;
 
-// Work buffers, allocated once at start-up (nullptr before).
+// Work buffers, allocated once at start-up (nullptr before). None keeps
+// anything from one command to the next: each is overwritten by the
+// functions named beside it.
 struct WorkBuffers {
+    // Resize_Area's scaled row (resize_area); the magnified view's rows
+    // (display/zoom_view).
     uint8_t* scratch_buffer = nullptr;
+    // Reduce_All's pair of rows (reduce_rows), the Edge filter's band
+    // (gradient_area), the band loop's source band (run_bands).
     uint8_t* band_buffer_a = nullptr;
+    // The window and spot filters' band (run_band_frame through each filter),
+    // the band loop's converted band (run_bands).
     uint8_t* band_buffer_b = nullptr;
+    // The row of nearly everything that moves rows: every operation,
+    // prepare_result_half, the redraw (display/render), the histogram count,
+    // the Burkes carry row (run_bands), loading and saving images.
     uint8_t* row_buffer_a = nullptr;
+    // The second row of Rotate, the copies, Resize_Area and Reduce_All's
+    // width pass.
     uint8_t* row_buffer_b = nullptr;
+    // Screen blocks saved under panels: the file list (ui/chooser), the
+    // plot and panel areas (ui/screen), the magnified view and the status
+    // screen.
     uint8_t* screen_save_block = nullptr;
+    // The gray ramp written into every saved PCX file (set_defaults).
     uint8_t pcx_gray_palette[768] = {};
 };
 extern WorkBuffers buffers;

@@ -33,7 +33,7 @@ void confine_to_plot() {
 PlotPoint pointer_point() { return plot_point_at(mouse.mouse_x, mouse.mouse_y); }
 
 void show_point(PlotPoint p) {
-    show_image_position(READOUT_ROW, READOUT_COLUMN, curve_number_format, p.x, p.v);
+    show_image_position(READOUT_ROW, READOUT_COLUMN, curve_formats.number, p.x, p.v);
 }
 
 void show_entry(const uint8_t* curve, int x) {
@@ -183,8 +183,8 @@ void edit_curve_slope(uint8_t* curve) {
 void choose_curve_number_base() {
     const int item = menu_choice(ML_NUMBER_BASE);
     if (item != 1 && item != 2) return;
-    curve_number_format = uint8_t(item);
-    curve_value_format = item == 1 ? 6 : 7;
-    number_format = curve_value_format;
+    curve_formats.number = uint8_t(item);
+    curve_formats.value = item == FORMAT_DECIMAL ? FORMAT_BRACKET_DECIMAL : FORMAT_BRACKET_HEX;
+    number_format = curve_formats.value;
     set_number_format();
 }

@@ -22,13 +22,7 @@ Curve thr_curve = {};
 Curve print_curve = {};
 UserFilter user_filter = {};
 
-char remap_curve_name[13] = "DEFAULT.MAP ";
-char avg_curve_name[13] = "DEFAULT.AVG ";
-char thr_curve_name[13] = "DEFAULT.THR ";
-char print_curve_name[13] = "DITHER.PRT  ";
-char user_filter_name[13] = "DEFAULT.FIL ";
-char chosen_file_name[13] = "            ";
-uint8_t loading_defaults = 0;
+CurveFiles curve_files;
 
 namespace {
 
@@ -46,10 +40,10 @@ struct CurveChoice {
 };
 
 const CurveChoice CURVE_CHOICES[4] = {
-    {remap_curve, remap_curve_name, "*.MAP", ".MAP"},
-    {avg_curve, avg_curve_name, "*.AVG", ".AVG"},
-    {thr_curve, thr_curve_name, "*.THR", ".THR"},
-    {print_curve, print_curve_name, "*.PRT", ".PRT"},
+    {remap_curve, curve_files.remap_name, "*.MAP", ".MAP"},
+    {avg_curve, curve_files.avg_name, "*.AVG", ".AVG"},
+    {thr_curve, curve_files.thr_name, "*.THR", ".THR"},
+    {print_curve, curve_files.print_name, "*.PRT", ".PRT"},
 };
 
 const CurveChoice* curve_choice(int item) {
@@ -72,7 +66,7 @@ std::string file_name_of(const char* field) {
 FILE* open_for_reading(const char* name) {
     FILE* file = std::fopen(file_name_of(name).c_str(), "rb");
     if (!file) {
-        if (loading_defaults)
+        if (curve_files.loading_defaults)
             fatal_error(FATAL_FILE_NOT_FOUND, name);
         else
             report_error(ERR_READING_FILE);
@@ -259,10 +253,10 @@ void load_curve_command() {
     if (choice) {
         int index = choose_file(choice->pattern);
         if (index >= 0) {
-            copy_name(chosen_file_name, file_name_table[index]);
+            copy_name(curve_files.chosen_file_name, chooser.file_name_table[index]);
             show_status(STATUS_LOADING);
-            result = read_curve_file(chosen_file_name, choice->curve, 256);
-            if (result == 0) copy_name(choice->name, chosen_file_name);
+            result = read_curve_file(curve_files.chosen_file_name, choice->curve, 256);
+            if (result == 0) copy_name(choice->name, curve_files.chosen_file_name);
         }
     }
     show_status(STATUS_BLANK);
@@ -272,10 +266,10 @@ void load_curve_command() {
 void load_user_filter_command() {
     int index = choose_file("*.FIL");
     if (index < 0) return;
-    copy_name(chosen_file_name, file_name_table[index]);
-    if (read_filter_file(user_filter.values, 9, chosen_file_name) == 0)
-        copy_name(user_filter_name, chosen_file_name);
-    scroll_keys_enabled = 0;
+    copy_name(curve_files.chosen_file_name, chooser.file_name_table[index]);
+    if (read_filter_file(user_filter.values, 9, curve_files.chosen_file_name) == 0)
+        copy_name(curve_files.user_filter_name, curve_files.chosen_file_name);
+    menu_state.scroll_keys_enabled = 0;
     save_panel_area();
     show_matrix(user_filter.values, 3, "%3d");
     show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Press any key to continue");
@@ -283,7 +277,7 @@ void load_user_filter_command() {
     hide_cursor();
     restore_panel_area();
     clear_message_area();
-    scroll_keys_enabled = 1;
+    menu_state.scroll_keys_enabled = 1;
 }
 
 void save_curve_command() {
@@ -292,7 +286,7 @@ void save_curve_command() {
     const CurveChoice* choice = curve_choice(menu_choice(ML_CURVES));
     if (choice) {
         const char* typed = ask_file_name(8, choice->extension);
-        if (prompt_result == 255 && typed) {
+        if (chooser.prompt_result && typed) {
             char name[14];
             std::snprintf(name, sizeof name, "%s", typed);
             result = write_curve_file(choice->curve, 256, name);

@@ -17,13 +17,20 @@ extern Curve print_curve;
 extern UserFilter user_filter;
 
 // Remembered names, 12 characters padded with blanks at first.
-extern char remap_curve_name[13];
-extern char avg_curve_name[13];
-extern char thr_curve_name[13];
-extern char print_curve_name[13];
-extern char user_filter_name[13];
-extern char chosen_file_name[13];
-extern uint8_t loading_defaults;
+// The names of the files the curves and the user filter came from (12
+// characters, padded with blanks), the name last picked from the file list,
+// and whether the default files are being read at start-up.
+struct CurveFiles {
+    char remap_name[13] = "DEFAULT.MAP ";
+    char avg_name[13] = "DEFAULT.AVG ";
+    char thr_name[13] = "DEFAULT.THR ";
+    char print_name[13] = "DITHER.PRT  ";
+    char user_filter_name[13] = "DEFAULT.FIL ";
+    char chosen_file_name[13] = "            ";
+    uint8_t loading_defaults = 0;
+    void reset() { *this = CurveFiles{}; }
+};
+extern CurveFiles curve_files;
 
 // 0 on success, 16 on failure.
 uint16_t read_curve_file(const char* name, uint8_t* curve, int count);

@@ -16,10 +16,10 @@ namespace {
 
 uint8_t* curve_of(int which) {
     switch (which) {
-    case 1: return remap_curve;
-    case 2: return avg_curve;
-    case 3: return thr_curve;
-    case 4: return print_curve;
+    case CURVE_REMAP: return remap_curve;
+    case CURVE_AVG: return avg_curve;
+    case CURVE_THR: return thr_curve;
+    case CURVE_PRINT: return print_curve;
     default: return nullptr;
     }
 }
@@ -36,7 +36,7 @@ void blank_readouts() {
 void curve_editor_menu(uint8_t* curve) {
     draw_plot_columns(curve, 0, PLOT_COLUMNS);
     const uint8_t saved_format = number_format;
-    number_format = curve_value_format;
+    number_format = curve_formats.value;
     set_number_format();
     for (;;) {
         show_caption(ML_CURVE_EDITOR);
@@ -60,11 +60,11 @@ void edit_curve(int which) {
     uint8_t* curve = curve_of(which);
     if (!curve) return;
     save_plot_area();
-    scroll_keys_enabled = 0;
+    menu_state.scroll_keys_enabled = 0;
     clear_plot_area();
     frame_plot_area();
     draw_plot_axes(0, PLOT_COLUMNS, 255);
     curve_editor_menu(curve);
-    scroll_keys_enabled = 1;
+    menu_state.scroll_keys_enabled = 1;
     restore_plot_area();
 }

@@ -4,8 +4,13 @@
 
 #include <cstdint>
 
-// which: 1 remap_curve, 2 avg_curve, 3 thr_curve, 4 print_curve; any other
-// value opens nothing.
+enum CurveKind : int {
+    CURVE_REMAP = 1,  // remap_curve
+    CURVE_AVG = 2,    // avg_curve
+    CURVE_THR = 3,    // thr_curve
+    CURVE_PRINT = 4,  // print_curve
+};
+// which: a CurveKind; any other value opens nothing.
 void edit_curve(int which);
 // The editor's menu loop "Edit  Slope  Text" on a curve already plotted.
 void curve_editor_menu(uint8_t* curve);

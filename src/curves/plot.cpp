@@ -11,8 +11,7 @@
 #include "ui/input.h"
 #include "ui/screen.h"
 
-uint8_t curve_number_format = 2;
-uint8_t curve_value_format = 7;
+CurveFormats curve_formats;
 
 namespace {
 
@@ -54,14 +53,14 @@ void draw_plot_columns(const uint8_t* table, int first_column, int column_count)
 
 void draw_plot_axes(int first_value, int value_count, uint32_t top_label) {
     const uint8_t saved_format = number_format;
-    number_format = curve_number_format;
+    number_format = curve_formats.number;
     set_number_format();
     const int x0 = view.plot_origin_x, y0 = view.plot_origin_y;
     draw_plot_frame(x0, y0, value_count, 256, 0);
     plot_label(y0 / 16 + 2, x0 / 8 - 6, first_value);
     plot_label(y0 / 16 + 2, (x0 + value_count) / 8 - 6, first_value + value_count - 1);
     plot_label(y0 / 16 + 1, x0 / 8 - 8, 0);
-    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, curve_number_format == 1 ? "%8lu" : "%8lX",
+    std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, curve_formats.number == 1 ? "%8lu" : "%8lX",
                   static_cast<unsigned long>(top_label));
     show_message_buffer(y0 / 16 - 15, x0 / 8 - 8);
     number_format = saved_format;

@@ -4,10 +4,16 @@
 
 #include <cstdint>
 
-// 1 decimal or 2 hexadecimal: the axis labels and the editor's point readout.
-extern uint8_t curve_number_format;
-// The editor's value readout: 6 "[%3d]" with decimal, 7 "[%3X]" with hex.
-extern uint8_t curve_value_format;
+struct CurveFormats {
+    // FORMAT_DECIMAL or FORMAT_HEX: the axis labels and the editor's point
+    // readout.
+    uint8_t number = 2;
+    // The editor's value readout: FORMAT_BRACKET_DECIMAL with decimal,
+    // FORMAT_BRACKET_HEX with hex.
+    uint8_t value = 7;
+    void reset() { *this = CurveFormats{}; }
+};
+extern CurveFormats curve_formats;
 
 constexpr int plot_column_color = 12;
 constexpr int plot_erase_color = 0;

@@ -79,6 +79,19 @@ void color_command() {
     }
 }
 
+namespace {
+
+// The items of "Red  Green  Blue  Gray  Default".
+enum ColorEntryItem : int {
+    COLOR_RED = 1,
+    COLOR_GREEN = 2,
+    COLOR_BLUE = 3,
+    COLOR_GRAY = 4,
+    COLOR_DEFAULT = 5,
+};
+
+}  // namespace
+
 void edit_palette_entry(int index) {
     if (index < 0 || index >= PALETTE_SIZE) return;
     for (;;) {
@@ -86,16 +99,16 @@ void edit_palette_entry(int index) {
         PaletteColour c = display_palette[index];
         int r = red_of(c), g = green_of(c), b = blue_of(c);
         switch (item) {
-            case 1: r = ask_level(r); break;
-            case 2: g = ask_level(g); break;
-            case 3: b = ask_level(b); break;
-            case 4: {
+            case COLOR_RED: r = ask_level(r); break;
+            case COLOR_GREEN: g = ask_level(g); break;
+            case COLOR_BLUE: b = ask_level(b); break;
+            case COLOR_GRAY: {
                 // Accepting the red level unchanged must not turn a colour gray.
                 int v = ask_level(r);
                 if (v != r) r = g = b = v;
                 break;
             }
-            case 5: {
+            case COLOR_DEFAULT: {
                 PaletteColour d = default_palette_colour(index);
                 r = red_of(d), g = green_of(d), b = blue_of(d);
                 break;

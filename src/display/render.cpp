@@ -76,7 +76,7 @@ void pack_row_planes(const uint8_t* source, uint8_t* target, uint16_t out_width,
 
 void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width,
                uint16_t in_width, uint16_t first_column, uint16_t first_row, uint16_t x) {
-    if (!buffers.row_buffer_a || !row_block) return;
+    if (!buffers.row_buffer_a || !screen_blocks.row) return;
     show_status(STATUS_WORKING);
     if (step == 0) step = 1;
     uint32_t y = store_layout.preview_mode ? 0 : start;
@@ -93,9 +93,9 @@ void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width
         if (uint32_t(first_row) + r >= limit) break;
         store_read_row(buffers.row_buffer_a, read_length, uint32_t(first_row) + r, 0);
         if (shell.fatal_error_seen) return;
-        pack_row_planes(buffers.row_buffer_a + first_column, row_block + 4, out_width, step,
+        pack_row_planes(buffers.row_buffer_a + first_column, screen_blocks.row + 4, out_width, step,
                         in_width);
-        put_screen_block(x, view.view_top + int(y), row_block);
+        put_screen_block(x, view.view_top + int(y), screen_blocks.row);
         ++y;
     }
     show_status(STATUS_BLANK);

@@ -98,7 +98,7 @@ void view_scrolled(int old_x, int old_y, int new_x, int new_y) {
 }
 
 void install_scroll_hooks() {
-    menu_scroll_hooks.scroll_key = scroll_on_key;
-    menu_scroll_hooks.drag_hbar = drag_hbar;
-    menu_scroll_hooks.drag_vbar = drag_vbar;
+    menu_state.scroll_hooks.scroll_key = scroll_on_key;
+    menu_state.scroll_hooks.drag_hbar = drag_hbar;
+    menu_state.scroll_hooks.drag_vbar = drag_vbar;
 }

@@ -15,16 +15,15 @@
 #include "ui/shown.h"
 
 WorkArea work_area;
-uint8_t area_cancelled = 255;
+bool area_cancelled = true;
 SelectionRect selection;
-int drag_anchor_x = 0, drag_anchor_y = 0, drag_corner_x = 0, drag_corner_y = 0;
-int selected_rect_copy[4] = {0, 0, 0, 0};
+DragState drag;
 
 namespace {
 
 constexpr int EDGE_TOP = 0, EDGE_BOTTOM = 1, EDGE_LEFT = 2, EDGE_RIGHT = 3;
 
-ScreenBlock* edge_set(int set) { return set == 0 ? edge_blocks_a : edge_blocks_b; }
+ScreenBlock* edge_set(int set) { return set == 0 ? screen_blocks.edges_a : screen_blocks.edges_b; }
 
 bool edges_allocated(ScreenBlock* blocks) {
     for (int i = 0; i < 4; ++i)
@@ -67,7 +66,7 @@ void restore_edges(int set, int x1, int y1, int x2, int y2) {
 void draw_rubber_rect(int set) {
     ScreenBlock* b = edge_set(set);
     if (!edges_allocated(b)) return;
-    const int x1 = drag_anchor_x, y1 = drag_anchor_y, x2 = drag_corner_x, y2 = drag_corner_y;
+    const int x1 = drag.anchor_x, y1 = drag.anchor_y, x2 = drag.corner_x, y2 = drag.corner_y;
     fill_rect(x1, y1, x2, y1, foreground_color);
     xor_screen_block(x1, y1, b[EDGE_TOP]);
     fill_rect(x1, y1, x1, y2, foreground_color);
@@ -79,12 +78,12 @@ void draw_rubber_rect(int set) {
 }
 
 void erase_selected_rect() {
-    restore_edges(0, selected_rect_copy[0], selected_rect_copy[1], selected_rect_copy[2],
-                  selected_rect_copy[3]);
+    restore_edges(0, drag.selected_rect_copy[0], drag.selected_rect_copy[1], drag.selected_rect_copy[2],
+                  drag.selected_rect_copy[3]);
 }
 
 void erase_new_size_rect() {
-    restore_edges(1, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+    restore_edges(1, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
 }
 
 void show_image_position(int row, int column, int format, int x, int y) {
@@ -94,9 +93,9 @@ void show_image_position(int row, int column, int format, int x, int y) {
 }
 
 void show_size_percent() {
-    const float width_percent = float(drag_corner_x - selection.sel_left + 1) /
+    const float width_percent = float(drag.corner_x - selection.sel_left + 1) /
                                 float(selection.sel_right - selection.sel_left + 1) * 100.0f;
-    const float depth_percent = float(drag_corner_y - selection.sel_top + 1) /
+    const float depth_percent = float(drag.corner_y - selection.sel_top + 1) /
                                 float(selection.sel_bottom - selection.sel_top + 1) * 100.0f;
     hide_cursor();
     std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "Width = %7.0f%s", double(width_percent),
@@ -122,10 +121,10 @@ void set_area_from_selection() {
     work_area.area_y = uint16_t(s.sel_top - view.view_top + store_layout.scroll_y);
     work_area.area_depth = uint16_t(s.sel_bottom - s.sel_top + 1);
     work_area.area_window_row = uint16_t(s.sel_top - view.view_top);
-    selected_rect_copy[0] = drag_anchor_x;
-    selected_rect_copy[1] = drag_anchor_y;
-    selected_rect_copy[2] = s.sel_right;
-    selected_rect_copy[3] = s.sel_bottom;
+    drag.selected_rect_copy[0] = drag.anchor_x;
+    drag.selected_rect_copy[1] = drag.anchor_y;
+    drag.selected_rect_copy[2] = s.sel_right;
+    drag.selected_rect_copy[3] = s.sel_bottom;
 }
 
 int drag_selection(int x_min, int y_min, int x_max, int y_max) {
@@ -158,29 +157,29 @@ int drag_selection(int x_min, int y_min, int x_max, int y_max) {
         if (mouse.mouse_buttons == 1) {
             hide_cursor();
             erase();
-            drag_anchor_x = drag_corner_x = mouse.mouse_x;
-            drag_anchor_y = drag_corner_y = mouse.mouse_y;
+            drag.anchor_x = drag.corner_x = mouse.mouse_x;
+            drag.anchor_y = drag.corner_y = mouse.mouse_y;
             // The rectangle only grows right and down: the anchor stays top left.
-            set_mouse_limits(drag_anchor_x, drag_anchor_y, x_max, y_max);
-            show_pointer_position(2, 61, drag_anchor_x, drag_anchor_y);
-            show_pointer_position(3, 61, drag_anchor_x, drag_anchor_y);
-            save_edges(0, drag_anchor_x, drag_anchor_y, drag_anchor_x, drag_anchor_y);
+            set_mouse_limits(drag.anchor_x, drag.anchor_y, x_max, y_max);
+            show_pointer_position(2, 61, drag.anchor_x, drag.anchor_y);
+            show_pointer_position(3, 61, drag.anchor_x, drag.anchor_y);
+            save_edges(0, drag.anchor_x, drag.anchor_y, drag.anchor_x, drag.anchor_y);
             while (mouse.mouse_buttons == 1) {
                 result = 0;
                 drawn = true;
                 read_mouse();
-                if (!pointer_at(drag_corner_x, drag_corner_y)) {
+                if (!pointer_at(drag.corner_x, drag.corner_y)) {
                     hide_cursor();
-                    restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-                    drag_corner_x = mouse.mouse_x;
-                    drag_corner_y = mouse.mouse_y;
-                    show_pointer_position(2, 71, drag_corner_x, drag_corner_y);
-                    show_pointer_position(3, 61, drag_corner_x, drag_corner_y);
-                    save_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+                    restore_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
+                    drag.corner_x = mouse.mouse_x;
+                    drag.corner_y = mouse.mouse_y;
+                    show_pointer_position(2, 71, drag.corner_x, drag.corner_y);
+                    show_pointer_position(3, 61, drag.corner_x, drag.corner_y);
+                    save_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
                     draw_rubber_rect(0);
                     show_cursor();
                 }
-                selection = {drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y};
+                selection = {drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y};
             }
         }
         if (!shown_once || !pointer_at(shown_x, shown_y)) {
@@ -204,10 +203,10 @@ int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
     set_mouse_position(x_min, y_min);
     read_mouse();
     show_pointer_position(2, 71, mouse.mouse_x, mouse.mouse_y);
-    drag_anchor_x = drag_corner_x = mouse.mouse_x;
-    drag_anchor_y = drag_corner_y = mouse.mouse_y;
-    set_mouse_limits(drag_anchor_x, drag_anchor_y, x_max, y_max);
-    save_edges(1, drag_anchor_x, drag_anchor_y, drag_anchor_x, drag_anchor_y);
+    drag.anchor_x = drag.corner_x = mouse.mouse_x;
+    drag.anchor_y = drag.corner_y = mouse.mouse_y;
+    set_mouse_limits(drag.anchor_x, drag.anchor_y, x_max, y_max);
+    save_edges(1, drag.anchor_x, drag.anchor_y, drag.anchor_x, drag.anchor_y);
     do {
         show_cursor();
         read_mouse();
@@ -217,14 +216,14 @@ int drag_new_size(int x_min, int y_min, int x_max, int y_max) {
             limit_mouse_to_screen();
             return -1;
         }
-        if (!pointer_at(drag_corner_x, drag_corner_y)) {
+        if (!pointer_at(drag.corner_x, drag.corner_y)) {
             hide_cursor();
             erase_new_size_rect();
-            drag_corner_x = mouse.mouse_x;
-            drag_corner_y = mouse.mouse_y;
-            show_pointer_position(3, 71, drag_corner_x, drag_corner_y);
+            drag.corner_x = mouse.mouse_x;
+            drag.corner_y = mouse.mouse_y;
+            show_pointer_position(3, 71, drag.corner_x, drag.corner_y);
             show_size_percent();
-            save_edges(1, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+            save_edges(1, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
             draw_rubber_rect(1);
         }
     } while (mouse.mouse_buttons != 2);
@@ -238,10 +237,10 @@ int drag_moved_area() {
     show_caption(ML_MOVE_AREA);
     const int w = selection.sel_right - selection.sel_left;
     const int h = selection.sel_bottom - selection.sel_top;
-    drag_anchor_x = selection.sel_left;
-    drag_anchor_y = selection.sel_top;
-    drag_corner_x = selection.sel_right;
-    drag_corner_y = selection.sel_bottom;
+    drag.anchor_x = selection.sel_left;
+    drag.anchor_y = selection.sel_top;
+    drag.corner_x = selection.sel_right;
+    drag.corner_y = selection.sel_bottom;
     // The pointer stands for the bottom right corner; the copy stays in the pane.
     set_mouse_limits(view.view_left + w, view.view_top + h, store_layout.select_right,
                      store_layout.select_bottom);
@@ -253,18 +252,18 @@ int drag_moved_area() {
         if (key == KEY_ESC) {
             limit_mouse_to_screen();
             hide_cursor();
-            restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+            restore_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
             return -1;
         }
-        if (!pointer_at(drag_corner_x, drag_corner_y)) {
+        if (!pointer_at(drag.corner_x, drag.corner_y)) {
             hide_cursor();
-            restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
-            drag_anchor_x = mouse.mouse_x - w;
-            drag_anchor_y = mouse.mouse_y - h;
-            drag_corner_x = mouse.mouse_x;
-            drag_corner_y = mouse.mouse_y;
-            show_pointer_position(2, 71, drag_anchor_x, drag_anchor_y);
-            save_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+            restore_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
+            drag.anchor_x = mouse.mouse_x - w;
+            drag.anchor_y = mouse.mouse_y - h;
+            drag.corner_x = mouse.mouse_x;
+            drag.corner_y = mouse.mouse_y;
+            show_pointer_position(2, 71, drag.anchor_x, drag.anchor_y);
+            save_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
             draw_rubber_rect(0);
         }
     } while (mouse.mouse_buttons != 2);
@@ -283,7 +282,7 @@ int drag_in_source_pane() {
 }  // namespace
 
 void choose_work_area() {
-    area_cancelled = 255;
+    area_cancelled = true;
     int item = menu_choice(ML_AREA);
     if (item == 1) {
         if (!store_layout.image_present) {
@@ -292,7 +291,7 @@ void choose_work_area() {
         }
         if (confirm()) {
             set_area_entire_image();
-            area_cancelled = 0;
+            area_cancelled = false;
         }
     } else if (item == 2) {
         if (!mouse.mouse_present) {
@@ -302,21 +301,21 @@ void choose_work_area() {
         if (drag_in_source_pane() != 0) return;
         if (confirm()) {
             set_area_from_selection();
-            area_cancelled = 0;
+            area_cancelled = false;
         }
         clear_message_area();
-        restore_edges(0, drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y);
+        restore_edges(0, drag.anchor_x, drag.anchor_y, drag.corner_x, drag.corner_y);
     }
 }
 
 void select_area_by_mouse() {
-    area_cancelled = 255;
+    area_cancelled = true;
     if (!mouse.mouse_present) {
         report_error(ERR_MOUSE_REQUIRED);
         return;
     }
     if (drag_in_source_pane() == 0) {
         set_area_from_selection();
-        area_cancelled = 0;
+        area_cancelled = false;
     }
 }

@@ -12,14 +12,20 @@ struct WorkArea {
     uint16_t area_window_row = 0;
 };
 extern WorkArea work_area;
-extern uint8_t area_cancelled;
+extern bool area_cancelled;  // the last choice of an area was given up
 
 struct SelectionRect {
     int sel_left = 0, sel_top = 0, sel_right = 0, sel_bottom = 0;
 };
 extern SelectionRect selection;
-extern int drag_anchor_x, drag_anchor_y, drag_corner_x, drag_corner_y;
-extern int selected_rect_copy[4];
+// The rectangle being dragged: its anchor and corner in screen pixels, and
+// the selection as it was when the drag began.
+struct DragState {
+    int anchor_x = 0, anchor_y = 0, corner_x = 0, corner_y = 0;
+    int selected_rect_copy[4] = {0, 0, 0, 0};
+    void reset() { *this = DragState{}; }
+};
+extern DragState drag;
 
 
 void choose_work_area();

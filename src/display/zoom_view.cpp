@@ -9,6 +9,7 @@
 #include "display/render.h"
 #include "display/selection.h"
 #include "display/zoom_draw.h"
+#include "history/undo.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
@@ -139,6 +140,9 @@ void paint_cell(PanelView& v) {
     row[c.column] = zoom_edit_value;
     draw_magnified(row + c.column, 1, v.grid_x + c.column * v.f, v.grid_y + c.row * v.f, v.f, 1);
     const uint32_t store_row = uint32_t(v.first_row()) + uint32_t(c.row);
+    // One stroke, press to release, is one change to undo.
+    if (!change_open()) change_begin("Zoom_In");
+    change_save_rect(UndoRect{v.first_column(), v.columns, store_row, 1});
     store_write_row(row, v.columns, store_row, v.first_column());
 
     const int x = view.view_left + v.first_column() + c.column - store_layout.scroll_x;
@@ -233,6 +237,7 @@ void run_panel_view(PanelView& v, int caption) {
             buttons = 0;
         }
         const bool left = (buttons & 1) != 0;
+        if (!left && change_open()) change_end();
         if (mouse.mouse_x != last_x || mouse.mouse_y != last_y) {
             last_x = mouse.mouse_x;
             last_y = mouse.mouse_y;
@@ -267,6 +272,7 @@ void run_panel_view(PanelView& v, int caption) {
         }
         if (buttons == 2) break;
     }
+    if (change_open()) change_end();
     wait_right_release();
     hide_cursor();
     limit_mouse_to_screen();

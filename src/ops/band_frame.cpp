@@ -16,7 +16,7 @@
 
 #include "core/state.h"
 #include "store/layout.h"
-#include "store/row_store.h"
+#include "store/row_frame.h"
 #include "ui/input.h"
 #include "ui/messages.h"
 
@@ -25,52 +25,47 @@ namespace {
 // Reads source row `row` into a band row, or zeros when the row lies outside
 // the rows the source may use (past the half in preview mode, or past the
 // store), so that a window never reads the result half.
-void load_band_row(uint8_t* dest, int32_t row, uint16_t limit, uint16_t stride) {
-    if (row < 0 || row >= int32_t(limit))
-        std::memset(dest, 0, stride);
+void load_band_row(const OperationRows& rows, uint8_t* dest, int32_t row) {
+    if (row < 0)
+        std::memset(dest, 0, rows.stride);
     else
-        store_read_row(dest, stride, uint32_t(row), 0);
+        read_source_rows(rows, dest, uint32_t(row), 1);
 }
-
-bool escape_pressed() { return (poll_key() & 0xFF) == 27; }
 
 }  // namespace
 
 OperationResult run_band_frame(const BandJob& job) {
     OperationResult result;
-    const uint16_t stride = store_layout.row_stride;
+    const OperationRows source = operation_rows();
+    const uint16_t stride = source.stride;
     const int rows_in_band = job.above + job.below + 1;
     const size_t slot = size_t(stride) + 2 * BAND_GUARD;
-    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > size_t(BAND_BUFFER_SIZE) ||
-        size_t(job.above) * stride > size_t(SCRATCH_BUFFER_SIZE))
+    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > size_t(BAND_BUFFER_SIZE))
         return result;
 
     // Keep the area inside the source: its rows below the limit, its first
-    // row low enough that the borrowed rows above it exist, its columns inside
-    // the stored row. The result then lands inside the result half.
-    const uint16_t limit = source_rows_limit();
+    // row no higher than the window reaches, its columns inside the stored
+    // row. The result then lands inside the result half.
     const uint32_t first = job.y < job.above ? job.above : job.y;
     uint32_t end = uint32_t(job.y) + job.depth;
-    if (end > limit) end = limit;
+    if (end > source.source_end) end = source.source_end;
     if (job.x >= stride || first >= end) return result;
     const uint16_t width = uint16_t(job.width > stride - job.x ? stride - job.x : job.width);
     const uint16_t depth = uint16_t(end - first);
-    const uint16_t offset = store_layout.result_offset;
 
     flush_keys();
     std::memset(job.band, 0, slot * size_t(rows_in_band));
     uint8_t* rows[BAND_MAX_ROWS];
     for (int i = 0; i < rows_in_band; ++i) {
         rows[i] = job.band + slot * size_t(i) + BAND_GUARD;
-        load_band_row(rows[i], int32_t(first) - job.above + i, limit, stride);
+        load_band_row(source, rows[i], int32_t(first) - job.above + i);
     }
 
-    const uint32_t borrowed = uint32_t(job.above) * stride;
-    const uint32_t borrowed_row = first - job.above + offset;
-    if (job.above) store_read_row(buffers.scratch_buffer, borrowed, borrowed_row, 0);
-
+    // Each result row goes straight to its place: in place it overwrites a
+    // source row that the band already holds for every later window, and
+    // only rows below it, not yet written, enter the band.
     for (uint32_t r = first; r < end; ++r) {
-        if (escape_pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }
@@ -80,22 +75,14 @@ OperationResult run_band_frame(const BandJob& job) {
             uint8_t* recycled = rows[0];
             for (int i = 1; i < rows_in_band; ++i) rows[i - 1] = rows[i];
             rows[rows_in_band - 1] = recycled;
-            load_band_row(recycled, int32_t(r) + job.below, limit, stride);
+            load_band_row(source, recycled, int32_t(r) + job.below);
         }
         std::memcpy(job.row, rows[job.above], stride);
         result.changed += job.kernel(rows, job.row, job.x, width, job.context);
-        store_write_row(job.row, stride, r - job.above + offset, 0);
+        write_result_row(source, job.row, r);
         ++result.rows_done;
     }
-
-    if (job.above) {
-        // Bottom first, so that no result row is overwritten before it moved.
-        for (uint32_t k = first + result.rows_done; k-- > first;) {
-            store_read_row(job.row, stride, k - job.above + offset, 0);
-            store_write_row(job.row, stride, k + offset, 0);
-        }
-        store_write_row(buffers.scratch_buffer, borrowed, borrowed_row, 0);
-    }
-    if (result.rows_done) result.written = {job.x, width, first + offset, result.rows_done};
+    if (result.rows_done)
+        result.written = {job.x, width, first + source.result_offset, result.rows_done};
     return result;
 }

@@ -33,9 +33,7 @@ struct BandJob {
 };
 
 // Runs the job over rows y .. y + depth - 1 (the area is first kept inside the
-// half of the store that holds the source). The result's count is the sum
-// of the kernel's counts. With a window reaching above the
-// current row, each result row is written `above` rows higher and all of them
-// are moved down at the end, after an Esc as well, the rows borrowed above
-// the area being saved in scratch_buffer and put back.
+// half of the store that holds the source), writing each result row to its
+// place as soon as it is made; Esc between every two rows stops it, the rows
+// done staying done. The result's count is the sum of the kernel's counts.
 OperationResult run_band_frame(const BandJob& job);

@@ -258,7 +258,9 @@ void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_
             }
             break;
         case GRADIENT_BW_THRESHOLD:
-            for (int i = 0; i < width; ++i) o[i] = g(i) < threshold ? 0 : 255;
+            // g is never negative: compared as 16 bits, the loop stays in
+            // 16-bit lanes.
+            for (int i = 0; i < width; ++i) o[i] = uint16_t(g(i)) < threshold ? 0 : 255;
             break;
         default:
             std::memcpy(o, top, width);

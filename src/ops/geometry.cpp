@@ -11,44 +11,6 @@
 #include "ui/input.h"
 #include "ui/messages.h"
 
-OperationRows operation_rows() {
-    OperationRows rows;
-    rows.stride = store_layout.row_stride;
-    rows.result_offset = store_layout.result_offset;
-    rows.source_end = store_layout.preview_mode ? store_layout.result_offset
-                                                : store_layout.store_rows;
-    return rows;
-}
-
-void read_source_rows(const OperationRows& rows, uint8_t* buffer, uint32_t row, uint32_t count) {
-    const uint32_t inside = row < rows.source_end ? std::min(count, rows.source_end - row) : 0;
-    if (inside) store_read_row(buffer, inside * rows.stride, row, 0);
-    if (inside < count)
-        std::memset(buffer + size_t(inside) * rows.stride, 0, size_t(count - inside) * rows.stride);
-}
-
-void read_result_row(const OperationRows& rows, uint8_t* buffer, uint32_t row) {
-    if (row < rows.source_end)
-        store_read_row(buffer, rows.stride, row + rows.result_offset, 0);
-    else
-        std::memset(buffer, 0, rows.stride);
-}
-
-void write_result_row(const OperationRows& rows, const uint8_t* buffer, uint32_t row) {
-    if (row < rows.source_end)
-        store_write_row(buffer, rows.stride, row + rows.result_offset, 0);
-}
-
-uint16_t columns_inside(const OperationRows& rows, uint16_t x, uint16_t width) {
-    if (x >= rows.stride) return 0;
-    return uint16_t(std::min<uint32_t>(width, uint32_t(rows.stride) - x));
-}
-
-uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth) {
-    if (y >= rows.source_end) return 0;
-    return std::min(depth, rows.source_end - y);
-}
-
 void show_row_progress(uint32_t done, uint32_t total) {
     int shift = 0;
     while ((total >> shift) > 0xFFFFu) ++shift;
@@ -56,15 +18,6 @@ void show_row_progress(uint32_t done, uint32_t total) {
     if (done & ((1u << shift) - 1)) return;
     const uint16_t t = uint16_t(total >> shift);
     show_progress(uint16_t(done >> shift), t, uint16_t(t >> PROGRESS_SHIFT));
-}
-
-bool esc_pressed() { return (poll_key() & 0xFF) == 27; }
-
-EscCheck esc_check(const OperationRows& rows) {
-    constexpr uint32_t BAND_BYTES = 65536;
-    EscCheck check;
-    check.interval = rows.stride ? std::max<uint32_t>(1, BAND_BYTES / rows.stride) : 1;
-    return check;
 }
 
 void reverse_span(uint8_t* row, uint16_t x, uint16_t width) {
@@ -110,12 +63,11 @@ OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, 
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint32_t pairs = d / 2;
-    EscCheck esc = esc_check(rows);
     flush_keys();
     // Rows go in pairs from both ends: what is written spans the area.
     result.written = rows_written(rows, x, w, y, d);
     for (uint32_t i = 0; i < pairs; ++i) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             return result;
         }
@@ -130,7 +82,7 @@ OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, 
     }
     // The middle row of an odd depth turns onto itself.
     if (d % 2) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             return result;
         }
@@ -149,10 +101,9 @@ OperationResult mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y
     const OperationRows rows = operation_rows();
     const uint16_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
-    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = 0; i < d; ++i) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }
@@ -201,9 +152,8 @@ OperationResult copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width
     // Upwards in ascending order, otherwise descending: in place, a source
     // row is always read before a destination row lying on it is written.
     const bool ascending = dest_y < y;
-    EscCheck esc = esc_check(rows);
     for (uint32_t k = 0; k < d; ++k) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }

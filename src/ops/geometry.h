@@ -1,11 +1,12 @@
 // Turning an area by 180 degrees, mirroring it, copying it to another place
-// (plain, AND, XOR, OR). Also the row access that every operation moving
-// whole rows shares (these and the size changes).
+// (plain, AND, XOR, OR). Each moves whole rows through the row frame
+// (store/row_frame.h) and polls Esc between every two rows.
 #pragma once
 
 #include <cstdint>
 
 #include "core/operation.h"
+#include "store/row_frame.h"
 #include "store/row_store.h"
 
 // Turns the area (columns x .. x + width - 1, store rows y .. y + depth - 1)
@@ -44,40 +45,6 @@ void reverse_span(uint8_t* row, uint16_t x, uint16_t width);
 // a and b become b and a, each reversed over columns x .. x + width - 1.
 void rotate_row_pair(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width);
 
-// The rows an operation may touch: it reads source rows below source_end and
-// writes a row's result to row + result_offset. In preview mode the source
-// half ends where the result half begins, so reads stay in the source half
-// and writes in the result half.
-struct OperationRows {
-    uint32_t source_end = 0;
-    uint32_t result_offset = 0;
-    uint16_t stride = 0;
-};
-OperationRows operation_rows();
-// Reads count whole rows from row on; rows at or past source_end read as 0.
-void read_source_rows(const OperationRows& rows, uint8_t* buffer, uint32_t row, uint32_t count);
-// Reads the result row of a source row (what the operation writes over).
-void read_result_row(const OperationRows& rows, uint8_t* buffer, uint32_t row);
-// Writes the result of source row `row`; a row outside the source half is
-// dropped rather than written into the other half or past the store.
-void write_result_row(const OperationRows& rows, const uint8_t* buffer, uint32_t row);
-// Columns of an area that lie inside the stored row: the width cut so that
-// x + width <= stride (0 when x itself is past it).
-uint16_t columns_inside(const OperationRows& rows, uint16_t x, uint16_t width);
-// Rows of an area that lie inside the source half.
-uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth);
-
 // Progress of done out of total rows in 32 bits, shown through the 16-bit
 // percentage display (both scaled down alike when total passes 65535).
 void show_row_progress(uint32_t done, uint32_t total);
-// Whether Esc is waiting (the low byte of the key is 27).
-bool esc_pressed();
-// Esc between rows, polled once per band of rows worth about 64 KB: a fast
-// pass over narrow rows polling every row would look to the window like a
-// loop spinning on the keyboard, and be put to sleep between polls.
-struct EscCheck {
-    uint32_t interval = 1;
-    uint32_t calls = 0;
-    bool pressed() { return calls++ % interval == 0 && esc_pressed(); }
-};
-EscCheck esc_check(const OperationRows& rows);

@@ -2,6 +2,7 @@
 // its module's function.
 #include "ops/operations.h"
 
+#include "history/undo.h"
 #include "store/layout.h"
 
 namespace {
@@ -112,10 +113,34 @@ const Operation* find_operation(std::string_view name) {
     return nullptr;
 }
 
+namespace {
+
+UndoRect undo_rect(const StoreRect& r) { return {r.x, r.width, r.y, r.depth}; }
+
+// Before an operation changes the image, what it will overwrite is kept for
+// undo. In preview mode operations write only the result half: the image
+// itself does not change.
+void begin_change(const Operation& op, const StoreRect& area, const OperationSettings& settings) {
+    if (store_layout.preview_mode) return;
+    change_begin(op.name);
+    if (op.id == OperationId::REDUCE_ALL) return change_save_image();  // a change of size
+    const StoreRect written = op.will_write(area, settings);
+    if (written.empty()) return;
+    // The margin rows above the image, which the window filters set.
+    change_save_rect({0, store_layout.row_stride, 0, store_layout.top_row});
+    change_save_rect(undo_rect(written));
+}
+
+}  // namespace
+
 OperationResult run_operation(OperationId id, const StoreRect& area,
                               const OperationSettings& settings) {
     prepare_result_half();
-    return operation(id).run(area, settings);
+    const Operation& op = operation(id);
+    begin_change(op, area, settings);
+    const OperationResult result = op.run(area, settings);
+    change_end();
+    return result;
 }
 
 StoreRect area_will_write(const StoreRect& area) { return result_rect(area); }

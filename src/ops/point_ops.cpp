@@ -8,8 +8,7 @@
 #include "analysis/histogram_tables.h"
 #include "core/state.h"
 #include "ops/table_lookup.h"
-#include "store/layout.h"
-#include "store/row_store.h"
+#include "store/row_frame.h"
 #include "ui/input.h"
 #include "ui/messages.h"
 
@@ -45,27 +44,26 @@ void map_point_row(uint8_t* row, uint32_t first, uint32_t count, const PointSett
 OperationResult apply_point_operation(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
                                       uint16_t depth, const PointSettings& settings) {
     OperationResult result;
-    const uint32_t stride = store_layout.row_stride;
-    const uint32_t first = x < stride ? x : stride;
-    const uint32_t end = uint32_t(x) + width < stride ? uint32_t(x) + width : stride;
     // In preview mode an area never reads past its half, nor writes past the
     // other: the result row of the last source row is the store's last.
-    const uint32_t row_limit = source_rows_limit();
-    const uint32_t row_end = uint32_t(y) + depth < row_limit ? uint32_t(y) + depth : row_limit;
+    const OperationRows rows = operation_rows();
+    const uint32_t first = x < rows.stride ? x : rows.stride;
+    const uint32_t count = columns_inside(rows, x, width);
+    const uint32_t row_end = y + rows_inside(rows, y, depth);
     flush_keys();
     for (uint32_t r = y; r < row_end; ++r) {
-        if ((poll_key() & 0xFF) == 27) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }
         show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
-        store_read_row(buffer, stride, r, 0);
-        map_point_row(buffer, first, end - first, settings);
-        store_write_row(buffer, stride, r + store_layout.result_offset, 0);
+        read_source_rows(rows, buffer, r, 1);
+        map_point_row(buffer, first, count, settings);
+        write_result_row(rows, buffer, r);
         ++result.rows_done;
     }
-    if (result.rows_done && end > first)
-        result.written = {uint16_t(first), uint16_t(end - first), uint32_t(y) + store_layout.result_offset,
+    if (result.rows_done && count)
+        result.written = {uint16_t(first), uint16_t(count), uint32_t(y) + rows.result_offset,
                           result.rows_done};
     return result;
 }
@@ -80,6 +78,6 @@ OperationResult equalize_area(const StoreRect& area, const NoSettings&) {
                       uint16_t(area.depth));
     PointSettings settings;
     settings.operation = POINT_EQUALIZE;
-    settings.table = equalize_table;
+    settings.table = histogram.equalize_table;
     return point_area(area, settings);
 }

@@ -147,20 +147,12 @@ ColumnPlan column_plan;
 
 }  // namespace
 
-const uint8_t* current_reduce_pattern = PATTERN_16;
-uint16_t current_reduce_period = 1;
 
 ReducePattern reduce_pattern(int factor) {
     if (factor < FACTOR_MIN || factor > FACTOR_FULL) return {};
     return {PATTERNS[factor - FACTOR_MIN].weights, PATTERNS[factor - FACTOR_MIN].period};
 }
 
-void select_reduce_pattern(int factor) {
-    const ReducePattern p = reduce_pattern(factor);
-    if (!p.weights) return;
-    current_reduce_pattern = p.weights;
-    current_reduce_period = p.period;
-}
 
 uint32_t reduced_size(uint32_t size, int factor) {
     if (size == 0) return 0;
@@ -201,9 +193,8 @@ OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t wid
     // The scaled row, kept while enlarging repeats its source row.
     uint8_t* scaled = buffers.scratch_buffer;
     uint32_t scaled_from = UINT32_MAX;
-    EscCheck esc = esc_check(rows);
     for (uint32_t done = 0; done < out_d; ++done) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             result.stopped = true;
             break;
         }
@@ -259,10 +250,9 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, b
     uint16_t phase = 0;
     uint32_t out = y;
     stopped = false;
-    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t j = y; j < y + d; ++j) {
-        if (esc.pressed()) {
+        if (esc_pressed()) {
             stopped = true;
             return out;
         }
@@ -301,10 +291,9 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
     plan_columns(column_plan, pattern, period, x, w);
     const PatternEntry* known = known_pattern(pattern, period);
     const uint16_t keep = std::min(column_plan.count, new_width);
-    EscCheck esc = esc_check(rows);
     flush_keys();
     for (uint32_t i = y; i < y + count; ++i) {
-        if (esc.pressed()) return false;
+        if (esc_pressed()) return false;
         show_row_progress(done, total);
         read_result_row(rows, src, i);
         std::memcpy(dst, src, rows.stride);
@@ -340,7 +329,6 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     const ReducePattern columns_pattern = reduce_pattern(settings.width_factor);
     const bool depth_pass = rows_pattern.weights && settings.depth_factor < FACTOR_FULL;
     const bool width_pass = columns_pattern.weights && settings.width_factor < FACTOR_FULL;
-    if (rows_pattern.weights) select_reduce_pattern(settings.depth_factor);
     if (depth_pass) {
         s.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
@@ -357,7 +345,6 @@ OperationResult reduce_all(const ReduceSettings& settings) {
         clear_result_rows_from(end_row);
     }
 
-    if (columns_pattern.weights) select_reduce_pattern(settings.width_factor);
     if (!stopped && width_pass) {
         s.scroll_x = 0;
         show_status(STATUS_WORKING);

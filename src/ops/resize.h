@@ -16,12 +16,6 @@ struct ReducePattern {
 // The pattern for a factor of 6..16 (16: every pixel kept as it is); any
 // other factor has none (weights nullptr).
 ReducePattern reduce_pattern(int factor);
-// The pattern of the factor last chosen (start-up: 16), which the tests of
-// the row passes use.
-extern const uint8_t* current_reduce_pattern;
-extern uint16_t current_reduce_period;
-// Makes the factor's pattern current; any other factor keeps the current one.
-void select_reduce_pattern(int factor);
 
 // Size after reducing size pixels to factor sixteenths: at least 1 for any
 // non-empty size.

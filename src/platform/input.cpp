@@ -162,9 +162,14 @@ void note_empty_poll() {
 void start_poll() {
     ++state.polls;
     state.drawn_since_poll = false;
+    if (state.quit_requested) {
+        state.quit_requested = false;
+        throw ProgramExit{0};
+    }
     if (state.close_requested) {
         state.close_requested = false;
-        throw ProgramExit{0};
+        if (!state.close_needs_asking) throw ProgramExit{0};
+        state.close_held = true;
     }
     detail::window_pump();
 }

@@ -75,4 +75,20 @@ bool shutdown() {
 
 void exit_program(int code) { throw ProgramExit{code}; }
 
+void set_window_title(const std::string& title) {
+    if (title == state.title) return;
+    state.title = title;
+    detail::window_set_title(title.c_str());
+}
+
+const std::string& window_title() { return state.title; }
+
+void set_close_needs_asking(bool ask) { state.close_needs_asking = ask; }
+
+bool take_close_request() {
+    const bool held = state.close_held;
+    state.close_held = false;
+    return held;
+}
+
 }  // namespace platform

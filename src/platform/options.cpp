@@ -30,6 +30,8 @@ const char* USAGE =
     "  --no-mouse            start without a mouse\n"
     "  --no-xms              start without extended memory\n"
     "  --memory KB           extended memory available, 1..4194303 KB (default 32767)\n"
+    "  --undo-memory MB      memory kept for undo and redo, 0..65536 MB (default 512;\n"
+    "                        0 turns undo off)\n"
     "  --printer PATH        file or device that receives printer output (default LPT1.PRN)\n"
     "  --printer '|COMMAND'  pipe each print job to COMMAND (run by /bin/sh)\n"
     "  --print-preview JOB.PRN OUT.png\n"
@@ -124,6 +126,9 @@ int parse_options(int argc, char** argv, Options& options) {
         } else if (!std::strcmp(arg, "--memory")) {
             if (!parse_number(value(), 1, 4194303, n)) return bad("bad value for ", arg);
             options.memory_kb = uint32_t(n);
+        } else if (!std::strcmp(arg, "--undo-memory")) {
+            if (!parse_number(value(), 0, 65536, n)) return bad("bad value for ", arg);
+            options.undo_memory_mb = uint32_t(n);
         } else {
             return bad("unknown option ", arg);
         }

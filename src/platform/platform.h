@@ -31,6 +31,7 @@ struct Options {
     bool no_mouse = false;
     bool no_xms = false;
     uint32_t memory_kb = DEFAULT_MEMORY_KB;
+    uint32_t undo_memory_mb = 512;  // memory kept for undo and redo; 0: none
     std::string printer_path = "LPT1.PRN";
     bool disk_full = false;  // testing aid: the free-space query reports 0
     std::string open_path;   // an image to load as new after the title screen
@@ -66,6 +67,17 @@ struct ProgramExit {
     int code;
 };
 [[noreturn]] void exit_program(int code);
+
+// ---- the window's title and its close button ---------------------------------
+
+// The title of the window (kept without one, for tests to read).
+void set_window_title(const std::string& title);
+const std::string& window_title();
+// While set, a close request from the window manager (its close button) no
+// longer ends the run at the next poll: it is held until the program takes
+// it, to ask first. A held request is taken once.
+void set_close_needs_asking(bool ask);
+bool take_close_request();
 
 // ---- graphics screen -------------------------------------------------------
 

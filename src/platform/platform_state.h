@@ -94,7 +94,11 @@ struct State {
     PollGate gate = PollGate::NONE;  // the poll kind the next event waits for
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
     uint64_t polls = 0;
-    bool close_requested = false;
+    bool close_requested = false;     // the window manager's close button
+    bool quit_requested = false;      // SIGTERM or the session: ends at once
+    bool close_needs_asking = false;  // hold a close request for the program
+    bool close_held = false;          // a held request not yet taken
+    std::string title = "Quillora";
     // Files dropped on the window (or by a script), oldest first.
     std::deque<std::string> dropped_files;
     UiSeam ui_seam;  // what the program shows (set by the user interface)
@@ -145,6 +149,7 @@ void printer_flush();
 bool window_open(std::string& error);
 void window_close();
 void window_pump();                // takes pending window events
+void window_set_title(const char* title);
 bool window_mouse_step();          // applies one queued window mouse change
 void window_present_if_due(bool waiting);
 void window_wait(int milliseconds);

@@ -86,6 +86,7 @@ struct Page {
     double last_present = 0;
     std::deque<MouseChange> mouse_events;  // applied one button change per read
     int key_only_polls = 0;
+    uint32_t polls = 0;
     double streak_start = 0;
     uint64_t streak_moves = 0;
     bool cursor_shown = false;
@@ -248,10 +249,15 @@ void window_close() {
     page.open = false;
 }
 
+// The page's title takes the window's.
+void window_set_title(const char* title) { emscripten_set_window_title(title); }
+
 void window_pump() {
     if (!page.open) return;
     take_page_events();
-    if (emscripten_get_now() - page.last_yield >= FRAME_MS) give_turn();
+    // The clock is a call out to the browser: a long operation polls once a
+    // row, and every 16th poll is often enough to find the frame's end.
+    if ((++page.polls & 15) == 0 && emscripten_get_now() - page.last_yield >= FRAME_MS) give_turn();
 }
 
 // Motion up to and including the first button change, so that a quick click
@@ -311,12 +317,12 @@ bool key_streak_is_waiting(uint64_t elapsed_ms, uint64_t store_moves_during) {
 // let it sleep.
 void window_key_idle() {
     if (!page.open) return;
-    const double now = emscripten_get_now();
     if (page.key_only_polls++ == 0) {
-        page.streak_start = now;
+        page.streak_start = emscripten_get_now();
         page.streak_moves = state.store_moves;
     }
     if (page.key_only_polls < 256) return;
+    const double now = emscripten_get_now();
     if (key_streak_is_waiting(uint64_t(now - page.streak_start), state.store_moves - page.streak_moves))
         window_wait(0);
     page.key_only_polls = 0;

@@ -306,6 +306,9 @@ bool window_open(std::string& error) {
     if (!load_sdl(error)) return false;
     sdl.SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     sdl.SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The close button then gives only the window's close event, which the
+    // program may ask about; a quit (SIGTERM, the session ending) stays a quit.
+    sdl.SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         error = sdl.SDL_GetError();
         return false;
@@ -372,7 +375,7 @@ void window_pump() {
     SDL_Event e;
     while (sdl.SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: state.close_requested = true; break;
+            case SDL_QUIT: state.quit_requested = true; break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) state.close_requested = true;
                 else state.screen_changed = true;  // exposed, resized, restored: draw again
@@ -477,6 +480,16 @@ void window_warp(int x, int y) {
     int wx = 0, wy = 0;
     screen_to_window(window_viewport(), x, y, wx, wy);
     sdl.SDL_WarpMouseInWindow(win.window, wx, wy);
+}
+
+// Looked up on its own, in the library the window was opened with.
+void window_set_title(const char* title) {
+    if (!win.window) return;
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return;
+    using SetTitle = void (*)(SDL_Window*, const char*);
+    if (auto set = reinterpret_cast<SetTitle>(dlsym(library, "SDL_SetWindowTitle"))) set(win.window, title);
+    dlclose(library);
 }
 
 }  // namespace platform::detail

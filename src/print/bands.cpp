@@ -11,10 +11,8 @@
 #include "ui/messages.h"
 #include "core/state.h"
 #include "store/layout.h"
-#include "store/row_store.h"
+#include "store/row_frame.h"
 #include "ui/input.h"
-
-int halftone_screen = 1;
 
 namespace {
 
@@ -24,20 +22,6 @@ constexpr uint32_t BAND_READ_ROWS = 9;
 HalftoneLut halftone_lut;
 int lut_screen = 0;
 BurkesLut burkes_lut;
-
-// The rows a band may read: the source half in preview mode, else the store.
-uint32_t readable_rows() {
-    const StoreLayout& s = store_layout;
-    return s.preview_mode && s.result_offset ? s.result_offset : s.store_rows;
-}
-
-// Nine rows from store row r; rows past the readable ones are white.
-void read_band(uint8_t* band, uint32_t r, uint32_t limit, uint16_t stride) {
-    const uint32_t present = r < limit ? std::min(BAND_READ_ROWS, limit - r) : 0;
-    if (present) store_read_row(band, present * stride, r, 0);
-    if (present < BAND_READ_ROWS)
-        std::memset(band + size_t(present) * stride, 0, size_t(BAND_READ_ROWS - present) * stride);
-}
 
 }  // namespace
 
@@ -56,11 +40,11 @@ void burkes_rows(uint8_t* band_a, uint8_t* band_b, int row_in_band) {
                         store_layout.image_width, burkes_lut);
 }
 
-void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
+void halftone_row(int screen, const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
                   int row_in_band) {
-    if (lut_screen != halftone_screen) {
-        build_halftone_lut(halftone_screen, print_curve, halftone_lut);
-        lut_screen = halftone_screen;
+    if (lut_screen != screen) {
+        build_halftone_lut(screen, print_curve, halftone_lut);
+        lut_screen = screen;
     }
     const size_t offset = size_t(row_in_band) * store_layout.row_stride;
     halftone_convert_row(band_a + offset, band_b + offset, store_layout.image_width,
@@ -76,27 +60,27 @@ BandResult run_bands(int method, int output, uint32_t* rows_done) {
     uint8_t* carry = buffers.row_buffer_a;
     const uint32_t first = s.top_row;
     const uint32_t image_end = first + s.image_depth;
-    const uint32_t limit = readable_rows();
+    // Rows past the source (the source half in preview mode) read as white.
+    const OperationRows rows = operation_rows();
     // The curve may have changed since the last run.
     lut_screen = 0;
     build_burkes_lut(print_curve, burkes_lut);
     if (rows_done) *rows_done = 0;
     for (uint32_t r = first; r < image_end; r += BAND_STEP) {
-        if ((poll_key() & 0xFF) == 27) return BANDS_STOPPED;
+        if (esc_pressed()) return BANDS_STOPPED;
         show_progress(uint16_t(r - first), s.image_depth, uint16_t(s.image_depth >> PROGRESS_SHIFT));
-        read_band(a, r, limit, stride);
+        read_source_rows(rows, a, r, BAND_READ_ROWS);
         std::memcpy(b, a, band_bytes);
         if (method == METHOD_BURKES) {
             if (r > first) std::memcpy(a, carry, stride);
             for (int y = 0; y < int(BAND_STEP); y += 2) burkes_rows(a, b, y);
             std::memcpy(carry, a + size_t(BAND_STEP) * stride, stride);
         } else if (method >= METHOD_HALFTONE_1 && method <= METHOD_HALFTONE_3) {
-            halftone_screen = method - 2;
-            for (int y = 0; y < int(BAND_STEP); ++y) halftone_row(a, b, r, y);
+            const int screen = method - METHOD_HALFTONE_1 + HALFTONE_SCREEN_1;
+            for (int y = 0; y < int(BAND_STEP); ++y) halftone_row(screen, a, b, r, y);
         }
         if (output == BAND_TO_STORE) {
-            const uint32_t rows = std::min(BAND_STEP, image_end - r);
-            store_write_row(b, rows * stride, r + s.result_offset, 0);
+            write_result_rows(rows, b, r, std::min(BAND_STEP, image_end - r));
         } else if (!print_band(b)) {
             return BANDS_PRINTER_FAULT;
         }

@@ -34,7 +34,6 @@ BandResult run_bands(int method, int output, uint32_t* rows_done = nullptr);
 void burkes_row(uint8_t* band_a, uint8_t* band_b, int row_in_band);
 // Rows row_in_band and the one after it, as two burkes_row calls do.
 void burkes_rows(uint8_t* band_a, uint8_t* band_b, int row_in_band);
-// The screen is the one last chosen by run_bands (halftone_screen).
-void halftone_row(const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
+// Through the screen (a HalftoneScreenNumber).
+void halftone_row(int screen, const uint8_t* band_a, uint8_t* band_b, uint32_t band_first_row,
                   int row_in_band);
-extern int halftone_screen;  // 1 Halftone_1, 2 Halftone_2, 3 Halftone_3

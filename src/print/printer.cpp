@@ -19,7 +19,6 @@ void choose_printer(int item) {
     } else {
         return;
     }
-    shell.printer_name = p.printer_name;
 }
 
 void choose_resolution(int item) {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 struct PrinterSettings {
-    uint8_t printer_type = 1;  // 1 Epson, 2 HP LaserJet
+    uint8_t printer_type = 1;  // a PrinterType
     uint16_t epson_dpi = 72;
     uint16_t epson_mode_index = 0;
     uint16_t hp_dpi = 75;

@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// The screens by number, as the menus name them.
+enum HalftoneScreenNumber : int {
+    HALFTONE_SCREEN_1 = 1,
+    HALFTONE_SCREEN_2 = 2,
+    HALFTONE_SCREEN_3 = 3,
+};
+
 // The screen cells, looked up by (store row mod N, column mod N).
 constexpr int HALFTONE_SCREENS = 3;
 struct HalftoneScreen {

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
-constexpr int PRINTER_EPSON = 1;
-constexpr int PRINTER_HP = 2;
+enum PrinterType : uint8_t {
+    PRINTER_EPSON = 1,
+    PRINTER_HP = 2,  // HP LaserJet
+};
 
 constexpr int EPSON_MODES = 5;
 // Densities in menu order and the bit-image command of each.

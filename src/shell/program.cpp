@@ -1,5 +1,6 @@
 // The whole run of the program: options, platform, start-up, the main loop,
 // and the exit code.
+#include "history/undo.h"
 #include "platform/platform.h"
 #include "print/job_preview.h"
 #include "shell/convert.h"
@@ -16,6 +17,7 @@ int run_program(int argc, char** argv) {
     if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
+    history_reset(size_t(options.undo_memory_mb) << 20);
     try {
         try {
             start_up();

@@ -19,8 +19,8 @@
 #include "display/render.h"
 #include "display/scroll.h"
 #include "display/zoom.h"
-#include "ops/resize.h"
 #include "platform/platform.h"
+#include "shell/history_keys.h"
 #include "shell/status_screen.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -30,9 +30,6 @@
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/shown.h"
-
-ShellState shell;
-WorkBuffers buffers;
 
 namespace {
 
@@ -61,6 +58,33 @@ void free_row_store() {
         platform::text_line("ERROR - Deallocating Extended Memory");
     row_store.store_handle = platform::XMS_NO_HANDLE;
 }
+
+enum MainItem : int {
+    MAIN_FILE = 1,
+    MAIN_DISPLAY = 2,
+    MAIN_EDIT = 3,
+    MAIN_ANALYZE = 4,
+    MAIN_OPTIONS = 5,
+    MAIN_STATUS = 6,
+};
+
+enum FileItem : int { FILE_LOAD = 1, FILE_SAVE = 2, FILE_PRINT = 3, FILE_EXIT = 4 };
+
+enum OptionsItem : int {
+    OPTIONS_COLOR = 1,
+    OPTIONS_PREVIEW_MODE = 2,
+    OPTIONS_PRINTER = 3,
+    OPTIONS_PRINTER_RES = 4,
+    OPTIONS_PRINT_CURVE = 5,
+};
+
+enum EditItem : int {
+    EDIT_DATA = 1,
+    EDIT_FILTER = 2,
+    EDIT_SIZE = 3,
+    EDIT_POSITION = 4,
+    EDIT_DITHER_HALFTONE = 5,
+};
 
 // Menu items that act on the image are refused while none is loaded.
 bool image_needed() {
@@ -107,7 +131,6 @@ void set_defaults() {
     // The first pattern of each spot pair is shown first.
     filter_menu_state.remove_pattern_index = 1;
     filter_menu_state.fill_pattern_index = 1;
-    shell.printer_name = "Epson      ";
     set_number_format();
     view.view_left = 24;
     view.view_top = 68;
@@ -120,19 +143,19 @@ void set_defaults() {
 }
 
 void load_default_files() {
-    loading_defaults = 1;
+    curve_files.loading_defaults = 1;
     // Every file is tried, so that each missing one is named before the run
     // ends; the readers open the fields without their trailing blanks.
     locate_default_files();
-    if (default_file_readable(avg_curve_name)) read_curve_file(avg_curve_name, avg_curve, 256);
-    if (default_file_readable(thr_curve_name)) read_curve_file(thr_curve_name, thr_curve, 256);
-    if (default_file_readable(remap_curve_name)) read_curve_file(remap_curve_name, remap_curve, 256);
-    if (default_file_readable(print_curve_name)) read_curve_file(print_curve_name, print_curve, 256);
-    if (default_file_readable(user_filter_name)) read_filter_file(user_filter.values, 9, user_filter_name);
+    if (default_file_readable(curve_files.avg_name)) read_curve_file(curve_files.avg_name, avg_curve, 256);
+    if (default_file_readable(curve_files.thr_name)) read_curve_file(curve_files.thr_name, thr_curve, 256);
+    if (default_file_readable(curve_files.remap_name)) read_curve_file(curve_files.remap_name, remap_curve, 256);
+    if (default_file_readable(curve_files.print_name)) read_curve_file(curve_files.print_name, print_curve, 256);
+    if (default_file_readable(curve_files.user_filter_name)) read_filter_file(user_filter.values, 9, curve_files.user_filter_name);
     apply_layout();
     update_scroll_limits();
     shell.layout_dirty = 1;
-    loading_defaults = 0;
+    curve_files.loading_defaults = 0;
 }
 
 void end_title_screen() {
@@ -152,21 +175,20 @@ void start_up() {
     show_title_screen();
     open_row_store();
     allocate_work_buffers();
-    // Zeroing goes through row_buffer_a; without it the run ends at the
-    // checkpoint below instead.
+    // After a failed allocation the run ends at the checkpoint below, once
+    // the driver has been looked at.
     if (buffers.row_buffer_a) clear_rows_from(0);
     // Without a driver the store has no row to clear, but the run ends here
     // all the same, as it would at the first row written.
     if (store_detect_driver() == 0xFFFF) fatal_checkpoint();
     reset_mouse();
-    shell.mouse_status_text = mouse.mouse_present ? "Yes" : "No ";
     limit_mouse_to_screen();
-    select_reduce_pattern(16);
     set_defaults();
     load_default_files();
     fatal_checkpoint();
     build_menu_lines();
     install_scroll_hooks();
+    install_history_keys();
     end_title_screen();
     apply_default_palette();
 }
@@ -175,16 +197,16 @@ void main_menu_loop() {
     for (;;) {
         while (platform::file_dropped()) load_dropped_file();
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_MAIN]);
+        show_menu_line(menu_state.line_blocks[ML_MAIN]);
         clear_message_area();
         redraw_view();
         switch (select_menu(menu_descriptor(ML_MAIN))) {
-        case 1: file_menu(); break;
-        case 2: if (image_needed()) display_menu(); break;
-        case 3: if (image_needed()) edit_menu(); break;
-        case 4: if (image_needed()) analyze_command(); break;
-        case 5: options_menu(); break;
-        case 6: status_screen(); break;
+        case MAIN_FILE: file_menu(); break;
+        case MAIN_DISPLAY: if (image_needed()) display_menu(); break;
+        case MAIN_EDIT: if (image_needed()) edit_menu(); break;
+        case MAIN_ANALYZE: if (image_needed()) analyze_command(); break;
+        case MAIN_OPTIONS: options_menu(); break;
+        case MAIN_STATUS: status_screen(); break;
         case MENU_BACK: limit_mouse_to_screen(); break;
         default: break;
         }
@@ -193,21 +215,21 @@ void main_menu_loop() {
 
 void file_menu() {
     switch (menu_choice(ML_FILE)) {
-    case 1: load_menu(); break;
-    case 2: save_menu(); break;
-    case 3: if (image_needed()) print_command(); break;
-    case 4: if (confirm()) exit_normally(); break;
+    case FILE_LOAD: load_menu(); break;
+    case FILE_SAVE: save_menu(); break;
+    case FILE_PRINT: if (image_needed()) print_command(); break;
+    case FILE_EXIT: if (confirm()) exit_normally(); break;
     default: break;
     }
 }
 
 void options_menu() {
     switch (menu_choice(ML_OPTIONS)) {
-    case 1: color_command(); break;
-    case 2: preview_mode_command(); break;
-    case 3: printer_type_command(); break;
-    case 4: printer_res_command(); break;
-    case 5: edit_curve(4); break;
+    case OPTIONS_COLOR: color_command(); break;
+    case OPTIONS_PREVIEW_MODE: preview_mode_command(); break;
+    case OPTIONS_PRINTER: printer_type_command(); break;
+    case OPTIONS_PRINTER_RES: printer_res_command(); break;
+    case OPTIONS_PRINT_CURVE: edit_curve(CURVE_PRINT); break;
     default: break;
     }
 }
@@ -215,14 +237,14 @@ void options_menu() {
 void edit_menu() {
     for (;;) {
         clear_menu_line();
-        show_menu_line(menu_line_block[ML_EDIT]);
+        show_menu_line(menu_state.line_blocks[ML_EDIT]);
         clear_message_area();
         switch (select_menu(menu_descriptor(ML_EDIT))) {
-        case 1: data_menu(); break;
-        case 2: filter_menu(); break;
-        case 3: size_menu(); break;
-        case 4: position_menu(); break;
-        case 5: dither_command(); break;
+        case EDIT_DATA: data_menu(); break;
+        case EDIT_FILTER: filter_menu(); break;
+        case EDIT_SIZE: size_menu(); break;
+        case EDIT_POSITION: position_menu(); break;
+        case EDIT_DITHER_HALFTONE: dither_command(); break;
         case MENU_BACK: return;
         default: break;
         }

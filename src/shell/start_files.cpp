@@ -4,7 +4,9 @@
 #include <string>
 
 #include "core/state.h"
+#include "commands/file.h"
 #include "curves/curves.h"
+#include "history/undo.h"
 #include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
 #include "platform/desktop.h"
@@ -42,8 +44,8 @@ void set_image_name(const std::string& path) {
 }  // namespace
 
 void locate_default_files() {
-    char* const fields[] = {avg_curve_name, thr_curve_name, remap_curve_name, print_curve_name,
-                            user_filter_name};
+    char* const fields[] = {curve_files.avg_name, curve_files.thr_name, curve_files.remap_name, curve_files.print_name,
+                            curve_files.user_filter_name};
     bool missing = false;
     for (int i = 0; i < DEFAULT_FIELDS; ++i) {
         const std::string name = trimmed(fields[i]);
@@ -83,13 +85,16 @@ void load_named_image(const std::string& path) {
     std::string actual;
     const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
     uint16_t result = ERR_READING_FILE;
+    begin_load_change(LOAD_NEW);
     if (platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY)
         result = load_image_file(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW);
     else
         std::fprintf(stderr, "quillora: %s: no such file, or not a plain file\n", path.c_str());
     show_status(STATUS_BLANK);
     if (result != 0) report_error(result);
-    if (lay_out_after_read(result, before, LOAD_NEW)) set_image_name(path);
+    const bool taken = lay_out_after_read(result, before, LOAD_NEW);
+    if (taken) set_image_name(path);
+    end_load_change(taken, before, LOAD_NEW);
 }
 
 }  // namespace

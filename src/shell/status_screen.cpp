@@ -63,20 +63,20 @@ void status_screen() {
     frame_box(v.view_left - 1, v.view_top - 1, v.view_left + HALF_PANE, v.view_bottom + 1, 2, 0);
 
     show_status_line(r, c, "Image File           : %s", NameField(image_file_name).text);
-    show_status_line(r + 1, c, "Remap Gray Curve     : %s", NameField(remap_curve_name).text);
-    show_status_line(r + 2, c, "Black White Curve AVG: %s", NameField(avg_curve_name).text);
-    show_status_line(r + 3, c, "Black White Curve THR: %s", NameField(thr_curve_name).text);
-    show_status_line(r + 4, c, "User Filter          : %s", NameField(user_filter_name).text);
-    show_status_line(r + 5, c, "Print Curve          : %s", NameField(print_curve_name).text);
+    show_status_line(r + 1, c, "Remap Gray Curve     : %s", NameField(curve_files.remap_name).text);
+    show_status_line(r + 2, c, "Black White Curve AVG: %s", NameField(curve_files.avg_name).text);
+    show_status_line(r + 3, c, "Black White Curve THR: %s", NameField(curve_files.thr_name).text);
+    show_status_line(r + 4, c, "User Filter          : %s", NameField(curve_files.user_filter_name).text);
+    show_status_line(r + 5, c, "Print Curve          : %s", NameField(curve_files.print_name).text);
     show_status_line(r + 6, c, "Current Image Width  : %u", store_layout.image_width);
     show_status_line(r + 7, c, "Current Image Depth  : %u", store_layout.image_depth);
     show_status_line(r + 8, c, "Maximum Image Width  : %u", store_layout.row_stride);
     show_depth_line(r + 9, c);
     show_status_line(r + 10, c, "Ext Memory Allocated : %uK", row_store.extended_kb);
-    show_status_line(r + 11, c, "Printer Selected     : %s", shell.printer_name);
+    show_status_line(r + 11, c, "Printer Selected     : %s", printer_settings.printer_name);
     show_status_line(r + 12, c, "Printer Resolution   : %u DPI",
                      unsigned(printer_settings.printer_dpi));
-    show_status_line(r + 13, c, "Mouse Installed      : %s", shell.mouse_status_text);
+    show_status_line(r + 13, c, "Mouse Installed      : %s", mouse.mouse_present ? "Yes" : "No ");
     show_message(r + 22, c, "Press any key to continue");
 
     wait_key_or_button();

@@ -93,8 +93,7 @@ void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t col
 }
 
 void clear_rows_from(uint16_t first) {
-    uint16_t stride = store_layout.row_stride;
-    zero_bytes(buffers.row_buffer_a, 0, stride);
+    const uint16_t stride = store_layout.row_stride;
     if (first >= store_layout.store_rows) return;
     // One move for all the rows: memory never written is zero already and
     // is left untouched, so clearing a fresh store costs nothing.

@@ -17,9 +17,7 @@
 #include "ui/screen.h"
 #include "ui/shown.h"
 
-char file_names[MAX_LISTED_FILES][13];
-char* file_name_table[MAX_LISTED_FILES];
-uint8_t prompt_result = 0;
+ChooserState chooser;
 
 namespace {
 
@@ -42,11 +40,11 @@ struct FileList {
 
     void highlight(int line) {
         hide_cursor();
-        if (highlight_shown) put_screen_block(LIST_X1, highlight_y, list_highlight_block);
+        if (highlight_shown) put_screen_block(LIST_X1, highlight_y, screen_blocks.list_highlight);
         const int y = LIST_Y1 + 16 * line;
-        save_screen_block(LIST_X1, y, LIST_X2, y + 15, list_highlight_block);
+        save_screen_block(LIST_X1, y, LIST_X2, y + 15, screen_blocks.list_highlight);
         fill_rect(LIST_X1, y, LIST_X2, y + 15, HIGHLIGHT_COLOR);
-        xor_screen_block(LIST_X1, y, list_highlight_block);
+        xor_screen_block(LIST_X1, y, screen_blocks.list_highlight);
         highlight_y = y;
         highlight_shown = true;
     }
@@ -68,7 +66,7 @@ struct FileList {
         hide_cursor();
         char line[32];
         for (int k = 0; k < VISIBLE_LINES && top + k < n; ++k) {
-            std::snprintf(line, sizeof line, " %12s ", file_name_table[top + k]);
+            std::snprintf(line, sizeof line, " %12s ", chooser.file_name_table[top + k]);
             show_message(LIST_TEXT_ROW + k, LIST_TEXT_COLUMN, line);
         }
         list_drawn = true;
@@ -77,18 +75,18 @@ struct FileList {
     }
 };
 
-// Fills file_names and file_name_table with at most 200 names in ascending
+// Fills chooser.file_names and chooser.file_name_table with at most 200 names in ascending
 // byte order; returns how many.
 int collect_names(const std::vector<std::string>& found) {
     int n = 0;
     for (const std::string& name : found) {
         if (n == MAX_LISTED_FILES) break;
         // Names are 8.3; a longer one is cut to the 12 characters that fit.
-        std::snprintf(file_names[n], sizeof file_names[n], "%s", name.c_str());
-        file_name_table[n] = file_names[n];
+        std::snprintf(chooser.file_names[n], sizeof chooser.file_names[n], "%s", name.c_str());
+        chooser.file_name_table[n] = chooser.file_names[n];
         ++n;
     }
-    std::sort(file_name_table, file_name_table + n,
+    std::sort(chooser.file_name_table, chooser.file_name_table + n,
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     return n;
 }
@@ -206,7 +204,7 @@ const char* ask_file_name(int max_length, const char* extension) {
     constexpr int NAME_FIELD = 12;
     if (max_length > NAME_FIELD) max_length = NAME_FIELD;
 
-    prompt_result = 255;
+    chooser.prompt_result = true;
     clear_message_area();
     std::snprintf(message_buffer, MESSAGE_BUFFER_SIZE, "File Name [%4s] :", extension);
     show_lower_message();
@@ -218,7 +216,7 @@ const char* ask_file_name(int max_length, const char* extension) {
     for (;;) {
         const int c = read_name_key();
         if (c == CHAR_ESC) {
-            prompt_result = 0;
+            chooser.prompt_result = false;
             break;
         }
         if (c == CHAR_BACKSPACE || c == NAME_KEY_DELETE) {

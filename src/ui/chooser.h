@@ -4,11 +4,15 @@
 #include <cstdint>
 
 constexpr int MAX_LISTED_FILES = 200;
-extern char file_names[MAX_LISTED_FILES][13];
-extern char* file_name_table[MAX_LISTED_FILES];
-extern uint8_t prompt_result;  // 255 accepted, 0 cancelled
+struct ChooserState {
+    char file_names[MAX_LISTED_FILES][13] = {};
+    char* file_name_table[MAX_LISTED_FILES] = {};  // the list, sorted
+    bool prompt_result = false;  // true when the name was accepted, false on Esc
+    void reset() { *this = ChooserState{}; }
+};
+extern ChooserState chooser;
 
-// Index into file_name_table, or -1.
+// Index into chooser.file_name_table, or -1.
 int choose_file(const char* pattern);
 // The typed base name with the extension appended.
 const char* ask_file_name(int max_length, const char* extension);

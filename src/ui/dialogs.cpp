@@ -11,13 +11,13 @@
 #include "ui/screen.h"
 #include "ui/shown.h"
 
-uint8_t number_format = 1;
+uint8_t number_format = FORMAT_DECIMAL;
 
 namespace {
 
 // The format in force: number_format as it was at the last set_number_format
 // that named a known format.
-int current_format = 1;
+int current_format = FORMAT_DECIMAL;
 
 // Slider geometry.
 constexpr int STRIP_X1 = 192, STRIP_Y1 = 32, STRIP_X2 = 461, STRIP_Y2 = 47;
@@ -64,7 +64,12 @@ bool confirm() { return menu_choice(ML_YES_NO) == 1; }
 
 void set_number_format() {
     switch (number_format) {
-    case 1: case 2: case 3: case 4: case 6: case 7:
+    case FORMAT_DECIMAL:
+    case FORMAT_HEX:
+    case FORMAT_BITS:
+    case FORMAT_PERCENT:
+    case FORMAT_BRACKET_DECIMAL:
+    case FORMAT_BRACKET_HEX:
         current_format = number_format;
         break;
     default:
@@ -76,13 +81,13 @@ void format_number(int value) {
     char* out = message_buffer;
     const size_t size = MESSAGE_BUFFER_SIZE;
     switch (current_format) {
-    case 1:
+    case FORMAT_DECIMAL:
         std::snprintf(out, size, "    %4d", static_cast<int16_t>(value));
         break;
-    case 2:
+    case FORMAT_HEX:
         std::snprintf(out, size, "    %4X", static_cast<unsigned>(static_cast<uint16_t>(value)));
         break;
-    case 3: {
+    case FORMAT_BITS: {
         // The eight low bits as the digits of a decimal number.
         unsigned long digits = 0, place = 1;
         for (int i = 0; i < 8; ++i, place *= 10)
@@ -90,13 +95,13 @@ void format_number(int value) {
         std::snprintf(out, size, "%08lu", digits);
         break;
     }
-    case 4:
+    case FORMAT_PERCENT:
         std::snprintf(out, size, "    %4d%s", slider_number(value), "%");
         break;
-    case 6:
+    case FORMAT_BRACKET_DECIMAL:
         std::snprintf(out, size, "[%3d]", static_cast<int16_t>(value));
         break;
-    case 7:
+    case FORMAT_BRACKET_HEX:
         std::snprintf(out, size, "[%3X]", static_cast<unsigned>(static_cast<uint16_t>(value)));
         break;
     }
@@ -142,12 +147,12 @@ int16_t ask_value(int16_t value, int16_t minimum, int16_t maximum) {
         const KeyCode key = poll_key();
 
         if (key == KEY_TAB) {
-            if (number_format == 1)
-                number_format = 2;
-            else if (number_format == 2)
-                number_format = maximum < 256 ? 3 : 1;
-            else if (number_format == 3)
-                number_format = 1;
+            if (number_format == FORMAT_DECIMAL)
+                number_format = FORMAT_HEX;
+            else if (number_format == FORMAT_HEX)
+                number_format = maximum < 256 ? FORMAT_BITS : FORMAT_DECIMAL;
+            else if (number_format == FORMAT_BITS)
+                number_format = FORMAT_DECIMAL;
             set_number_format();
             show_slider_values(minimum, maximum, value);
         }

@@ -8,7 +8,15 @@ constexpr int MESSAGE_LINE_3 = 3;
 constexpr int MESSAGE_LINE_4 = 4;
 constexpr int MESSAGE_COLUMN = 5;
 
-// 1 decimal, 2 hexadecimal, 3 bit digits, 4 percent of 16, 6 "[%3d]", 7 "[%3X]".
+enum NumberFormat : uint8_t {
+    FORMAT_DECIMAL = 1,
+    FORMAT_HEX = 2,
+    FORMAT_BITS = 3,           // the eight low bits as digits
+    FORMAT_PERCENT = 4,        // sixteenths shown in percent
+    FORMAT_BRACKET_DECIMAL = 6,  // "[%3d]"
+    FORMAT_BRACKET_HEX = 7,      // "[%3X]"
+};
+// A NumberFormat; set_number_format makes it the one in force.
 extern uint8_t number_format;
 
 void show_text(int row, int column, int colour, const char* text);

@@ -17,13 +17,11 @@ void show_cursor() {
     if (!mouse.mouse_present || mouse.cursor_shown) return;
     platform::mouse_show();
     mouse.cursor_shown = 1;
-    mouse.cursor_hidden = 0;
 }
 
 void hide_cursor() {
-    if (!mouse.mouse_present || mouse.cursor_hidden) return;
+    if (!mouse.mouse_present || !mouse.cursor_shown) return;
     platform::mouse_hide();
-    mouse.cursor_hidden = 1;
     mouse.cursor_shown = 0;
 }
 
@@ -76,6 +74,8 @@ KeyCode poll_key() {
     if (!platform::key_waiting()) return 0;
     return platform::key_read();
 }
+
+bool esc_pressed() { return key_char(poll_key()) == CHAR_ESC; }
 
 void flush_keys() { platform::flush_key_buffer(); }
 

@@ -10,8 +10,7 @@ struct MouseState {
     uint8_t mouse_buttons = 0;  // 1 left alone, 2 right alone, 3 both
     uint16_t mouse_x = 0;
     uint16_t mouse_y = 0;
-    uint8_t cursor_shown = 0;
-    uint8_t cursor_hidden = 1;
+    uint8_t cursor_shown = 0;  // 0: hidden, as after a reset
     uint16_t mouse_limit_cache[4] = {0, 0, 0, 0};
 };
 extern MouseState mouse;
@@ -27,5 +26,8 @@ void limit_mouse_to_screen();
 void wait_right_release();
 
 KeyCode poll_key();
+// Polls the keys once: whether the key waiting was Esc. Every operation
+// tests for Esc between rows (or bands) through this.
+bool esc_pressed();
 void flush_keys();
 void wait_key_or_button();

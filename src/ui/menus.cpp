@@ -59,9 +59,7 @@ const char* const menu_text[MENU_LINE_COUNT] = {
     "Image  Curve  User_Filter",
 };
 
-uint8_t* menu_line_block[MENU_LINE_COUNT] = {};
-uint8_t scroll_keys_enabled = 1;
-MenuScrollHooks menu_scroll_hooks;
+MenuState menu_state;
 
 namespace {
 
@@ -162,9 +160,9 @@ uint8_t* render_menu_line(const char* text, int width) {
 
 void build_menu_lines() {
     for (int i = 0; i < MENU_LINE_COUNT; ++i) {
-        uint8_t* old = menu_line_block[i];
+        uint8_t* old = menu_state.line_blocks[i];
         const int width = static_cast<int>(std::strlen(menu_text[i])) * 8 + 16;
-        menu_line_block[i] = render_menu_line(menu_text[i], width);
+        menu_state.line_blocks[i] = render_menu_line(menu_text[i], width);
         free_screen_block(old);
     }
 }
@@ -175,7 +173,7 @@ int select_menu(const MenuDescriptor& desc) {
     int shown_x = 0;  // its left boundary
     int click = 0;    // 1 pressed on the line, 2 released after that
 
-    save_screen_block(0, 0, 7, 15, menu_highlight_block);
+    save_screen_block(0, 0, 7, 15, screen_blocks.menu_highlight);
     flush_keys();
     const WaitingFor waiting(desc);
     for (;;) {
@@ -183,6 +181,7 @@ int select_menu(const MenuDescriptor& desc) {
         show_cursor();
         read_mouse();
         const KeyCode key = poll_key();
+        if (menu_state.key_hook.take_key && menu_state.key_hook.take_key(key, desc)) continue;
 
         // A file dropped on the window goes back to the main menu as Esc
         // would, menu by menu, and is opened there.
@@ -190,7 +189,7 @@ int select_menu(const MenuDescriptor& desc) {
             result = MENU_BACK;
             break;
         }
-        if (scroll_keys_enabled && menu_scroll_hooks.scroll_key) menu_scroll_hooks.scroll_key(key);
+        if (menu_state.scroll_keys_enabled && menu_state.scroll_hooks.scroll_key) menu_state.scroll_hooks.scroll_key(key);
 
         if (key == KEY_RIGHT) {
             result = result + 1;
@@ -205,11 +204,11 @@ int select_menu(const MenuDescriptor& desc) {
 
         if (mouse.mouse_buttons == 1) {
             if (on_hbar()) {
-                if (scroll_keys_enabled && menu_scroll_hooks.drag_hbar) menu_scroll_hooks.drag_hbar();
+                if (menu_state.scroll_keys_enabled && menu_state.scroll_hooks.drag_hbar) menu_state.scroll_hooks.drag_hbar();
                 break;
             }
             if (on_vbar()) {
-                if (scroll_keys_enabled && menu_scroll_hooks.drag_vbar) menu_scroll_hooks.drag_vbar();
+                if (menu_state.scroll_keys_enabled && menu_state.scroll_hooks.drag_vbar) menu_state.scroll_hooks.drag_vbar();
                 break;
             }
         }
@@ -223,11 +222,11 @@ int select_menu(const MenuDescriptor& desc) {
 
         if (result != 0 && result != shown) {
             hide_cursor();
-            put_screen_block(shown_x, 0, menu_highlight_block);
+            put_screen_block(shown_x, 0, screen_blocks.menu_highlight);
             const int f = desc[result - 1], g = desc[result];
-            save_screen_block(f, 0, g, 15, menu_highlight_block);
+            save_screen_block(f, 0, g, 15, screen_blocks.menu_highlight);
             fill_rect(f, 0, g, 15, HIGHLIGHT_COLOR);
-            xor_screen_block(f, 0, menu_highlight_block);
+            xor_screen_block(f, 0, screen_blocks.menu_highlight);
             shown_x = f;
             shown = result;
         }
@@ -244,11 +243,11 @@ int select_menu(const MenuDescriptor& desc) {
 
 int menu_choice(int line) {
     clear_menu_line();
-    show_menu_line(menu_line_block[line]);
+    show_menu_line(menu_state.line_blocks[line]);
     return select_menu(menu_descriptor(line));
 }
 
 void show_caption(int line) {
     clear_menu_line();
-    show_menu_line(menu_line_block[line]);
+    show_menu_line(menu_state.line_blocks[line]);
 }

@@ -60,13 +60,10 @@ enum MenuLineId : int {
 using MenuDescriptor = std::array<int16_t, 20>;
 
 extern const char* const menu_text[MENU_LINE_COUNT];
-extern uint8_t* menu_line_block[MENU_LINE_COUNT];  // set by build_menu_lines
 // The descriptor of a menu line (all zero for captions and labels).
 const MenuDescriptor& menu_descriptor(int line);
 
-extern uint8_t scroll_keys_enabled;
-
-// What select_menu does while it waits, when scroll_keys_enabled is set: the
+// What select_menu does while it waits, when scroll keys are enabled: the
 // layer that owns the image window fills these in at start-up. A key that
 // is not a scroll key is handed over too and should be ignored. Null hooks do
 // nothing.
@@ -75,7 +72,20 @@ struct MenuScrollHooks {
     void (*drag_hbar)() = nullptr;  // left button on the horizontal bar
     void (*drag_vbar)() = nullptr;  // left button on the vertical bar
 };
-extern MenuScrollHooks menu_scroll_hooks;
+// What select_menu does with each key it polls (0 when none came), before
+// anything else: the layer on top fills this in at start-up (undo and redo,
+// the help screen, the window's close request). True when it took the key;
+// line is the menu line's descriptor. A null hook takes nothing.
+struct MenuKeyHook {
+    bool (*take_key)(uint16_t key, const MenuDescriptor& line) = nullptr;
+};
+struct MenuState {
+    uint8_t* line_blocks[MENU_LINE_COUNT] = {};  // set by build_menu_lines
+    uint8_t scroll_keys_enabled = 1;  // 0 while a panel or plot covers the image
+    MenuScrollHooks scroll_hooks;
+    MenuKeyHook key_hook;
+};
+extern MenuState menu_state;
 
 void build_menu_lines();
 uint8_t* render_menu_line(const char* text, int width);

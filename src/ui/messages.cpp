@@ -53,6 +53,12 @@ constexpr const char* STATUS_TEXTS[] = {
     "Loading...", "Working...", "Printing..", "Saving....", "          ",
 };
 
+constexpr const char* HISTORY_TEXTS[] = {
+    "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo",
+};
+
+size_t history_shown = 0;  // characters of the history message on the line
+
 template <size_t N>
 const char* find_text(const CodeText (&table)[N], ErrorCode code) {
     for (const CodeText& entry : table)
@@ -109,6 +115,27 @@ void show_status(int kind) {
     const char* text = status_text(kind);
     if (!text) return;
     std::snprintf(message_buffer, sizeof message_buffer, "%s", text);
+    show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
+}
+
+const char* history_text(int kind) {
+    if (kind < HISTORY_UNDONE || kind > HISTORY_NOTHING_TO_REDO) return nullptr;
+    return HISTORY_TEXTS[kind - 1];
+}
+
+void show_history_message(int kind, const char* name) {
+    const char* text = history_text(kind);
+    if (!text) return;
+    clear_history_message();
+    std::snprintf(message_buffer, sizeof message_buffer, text, name ? name : "");
+    history_shown = std::strlen(message_buffer);
+    show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
+}
+
+void clear_history_message() {
+    if (history_shown == 0) return;
+    std::snprintf(message_buffer, sizeof message_buffer, "%*s", int(history_shown), "");
+    history_shown = 0;
     show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
 }
 

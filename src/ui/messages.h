@@ -39,6 +39,12 @@ constexpr int STATUS_PRINTING = 3;
 constexpr int STATUS_SAVING = 4;
 constexpr int STATUS_BLANK = 5;
 
+// Undo and redo on the status line (show_history_message).
+constexpr int HISTORY_UNDONE = 1;
+constexpr int HISTORY_REDONE = 2;
+constexpr int HISTORY_NOTHING_TO_UNDO = 3;
+constexpr int HISTORY_NOTHING_TO_REDO = 4;
+
 constexpr int PROGRESS_SHIFT = 3;  // callers pass total >> PROGRESS_SHIFT as step
 
 constexpr int MESSAGE_BUFFER_SIZE = 80;
@@ -61,6 +67,12 @@ struct FatalErrorStop {};
 // The checkpoint: throws FatalErrorStop when fatal_error_seen is set.
 void fatal_checkpoint();
 void show_status(int kind);
+// "Undone: NAME", "Redone: NAME", "Nothing to undo" or "Nothing to redo" on
+// the status line; it stays until clear_history_message.
+const char* history_text(int kind);
+void show_history_message(int kind, const char* name = nullptr);
+// Blanks a message shown there (nothing when none is).
+void clear_history_message();
 // Writes "%3d%" at line 4 column 15 on the calls whose done is a multiple of
 // the highest set bit of step (bits 11..0). See messages.cpp for the rest.
 void show_progress(uint16_t done, uint16_t total, uint16_t step);

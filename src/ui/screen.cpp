@@ -15,11 +15,7 @@
 
 ViewLayout view;
 
-ScreenBlock row_block = nullptr;
-ScreenBlock edge_blocks_a[4] = {};
-ScreenBlock edge_blocks_b[4] = {};
-ScreenBlock menu_highlight_block = nullptr;
-ScreenBlock list_highlight_block = nullptr;
+ScreenBlocks screen_blocks;
 
 void fill_rect(int x1, int y1, int x2, int y2, int colour) {
     note_fill(x1, y1, x2, y2);
@@ -124,15 +120,15 @@ static void allocate_block(ScreenBlock& slot, int x1, int y1, int x2, int y2) {
 }
 
 void allocate_screen_blocks() {
-    allocate_block(row_block, view.view_left, view.view_top, view.view_left + 591, view.view_top);
-    for (ScreenBlock* set : {edge_blocks_a, edge_blocks_b}) {
+    allocate_block(screen_blocks.row, view.view_left, view.view_top, view.view_left + 591, view.view_top);
+    for (ScreenBlock* set : {screen_blocks.edges_a, screen_blocks.edges_b}) {
         allocate_block(set[0], 0, 0, view.pane_width - 1, 0);
         allocate_block(set[1], 0, 0, view.pane_width - 1, 0);
         allocate_block(set[2], 0, 0, 0, view.view_depth - 1);
         allocate_block(set[3], 0, 0, 0, view.view_depth - 1);
     }
-    allocate_block(menu_highlight_block, 0, 0, 639, 15);
-    allocate_block(list_highlight_block, 0, 0, 111, 15);
+    allocate_block(screen_blocks.menu_highlight, 0, 0, 639, 15);
+    allocate_block(screen_blocks.list_highlight, 0, 0, 111, 15);
 }
 
 // ---- named areas -----------------------------------------------------------
@@ -142,7 +138,7 @@ void show_menu_line(const uint8_t* block) {
     put_screen_block(0, 0, block);
 }
 
-void clear_menu_line() { show_menu_line(menu_line_block[ML_BLANK]); }
+void clear_menu_line() { show_menu_line(menu_state.line_blocks[ML_BLANK]); }
 
 void clear_message_area() {
     fill_rect(0, 16, shell.screen_max_x, view.view_top - 4, background_color);
@@ -185,7 +181,7 @@ void restore_panel_area() {
 
 void capture_row_block() {
     save_screen_block(view.view_left, view.view_top, view.view_left + view.pane_width - 1,
-                      view.view_top, row_block);
+                      view.view_top, screen_blocks.row);
 }
 
 // ---- scroll bars -------------------------------------------------------------

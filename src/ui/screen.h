@@ -51,13 +51,15 @@ void put_screen_block(int x, int y, const uint8_t* block);
 void xor_screen_block(int x, int y, const uint8_t* block);
 
 // Named blocks allocated at start-up (allocate_screen_blocks, in the order
-// row_block, edge_blocks_a[4], edge_blocks_b[4], menu_highlight_block,
-// list_highlight_block).
-extern ScreenBlock row_block;
-extern ScreenBlock edge_blocks_a[4];
-extern ScreenBlock edge_blocks_b[4];
-extern ScreenBlock menu_highlight_block;
-extern ScreenBlock list_highlight_block;
+// of the fields).
+struct ScreenBlocks {
+    ScreenBlock row = nullptr;  // the window's first row (capture_row_block)
+    ScreenBlock edges_a[4] = {};
+    ScreenBlock edges_b[4] = {};
+    ScreenBlock menu_highlight = nullptr;
+    ScreenBlock list_highlight = nullptr;
+};
+extern ScreenBlocks screen_blocks;
 void allocate_screen_blocks();
 
 void show_menu_line(const uint8_t* block);

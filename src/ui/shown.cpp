@@ -61,7 +61,8 @@ void describe(platform::UiShown& out) {
     if (shown.menu_line >= 0) out.menu_line = trimmed(menu_text[shown.menu_line]);
     for (int i = 0; i < 2; ++i) out.message_lines[i] = trimmed(shown.message_rows[i]);
     if (shown.waiting == UiWait::CHOOSER)
-        for (int i = 0; i < shown.list_count; ++i) out.list_names.emplace_back(file_name_table[i]);
+        for (int i = 0; i < shown.list_count; ++i)
+            out.list_names.emplace_back(chooser.file_name_table[i]);
     if (shown.waiting == UiWait::SLIDER)
         for (int v = shown.slider_minimum; v <= shown.slider_maximum; ++v)
             out.slider_steps.push_back(slider_number(v));
@@ -149,7 +150,7 @@ void note_menu_highlight(int item) { shown.highlighted = item; }
 void note_menu_line_shown(const uint8_t* block) {
     shown.menu_line = -1;
     for (int line = 0; line < MENU_LINE_COUNT; ++line)
-        if (block != nullptr && menu_line_block[line] == block) shown.menu_line = line;
+        if (block != nullptr && menu_state.line_blocks[line] == block) shown.menu_line = line;
 }
 
 void note_text(int row, int column, const char* text) {

@@ -36,7 +36,7 @@ void note_text(int row, int column, const char* text);
 void note_fill(int x1, int y1, int x2, int y2);
 // The slider's value and range while it waits.
 void note_slider(int value, int minimum, int maximum);
-// The file list while it waits: names in file_name_table[0..count), the
+// The file list while it waits: names in chooser.file_name_table[0..count), the
 // first name shown, the highlighted line (-1: none), the lines shown and the
 // largest first name that PgDn reaches.
 void note_file_list(int count, int top, int selected, int visible, int top_limit);

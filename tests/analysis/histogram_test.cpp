@@ -29,13 +29,13 @@ TEST_F(Histogram, SingleValueAreas) {
         const uint32_t total = uint32_t(c.width) * uint32_t(c.depth);
         EXPECT_EQ(whole_image(), total) << c.value;
         for (int v = 0; v < 256; ++v) {
-            ASSERT_EQ(histogram_counts[v], v == c.value ? total : 0u) << v;
-            ASSERT_EQ(equalize_table[v], v < c.value ? 0 : 255) << v;
+            ASSERT_EQ(histogram.counts[v], v == c.value ? total : 0u) << v;
+            ASSERT_EQ(histogram.equalize_table[v], v < c.value ? 0 : 255) << v;
             if (v != c.value) {
-                ASSERT_EQ(histogram_plot_table[v], 0) << v;
+                ASSERT_EQ(histogram.plot_table[v], 0) << v;
             }
         }
-        EXPECT_GE(histogram_plot_table[c.value], 254);
+        EXPECT_GE(histogram.plot_table[c.value], 254);
     }
 }
 
@@ -44,9 +44,9 @@ TEST_F(Histogram, EvenSpreadGivesTheLinearTable) {
     store_image(256, 3, [](int x, int) { return x; });
     EXPECT_EQ(whole_image(), 3u);
     for (int v = 0; v < 256; ++v) {
-        ASSERT_EQ(histogram_counts[v], 3u);
-        ASSERT_EQ(equalize_table[v], int(double(v + 1) / 256.0 * 255.0)) << v;
-        ASSERT_GE(histogram_plot_table[v], 254);
+        ASSERT_EQ(histogram.counts[v], 3u);
+        ASSERT_EQ(histogram.equalize_table[v], int(double(v + 1) / 256.0 * 255.0)) << v;
+        ASSERT_GE(histogram.plot_table[v], 254);
     }
 }
 
@@ -56,16 +56,16 @@ TEST_F(Histogram, CountsExactlyTheAreaAndScalesByTheLargestCount) {
     // Columns 5..14 of image rows 2..5: 10 x 4 pixels.
     EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 5, 10, uint16_t(store_layout.top_row + 2), 4),
               20u);
-    EXPECT_EQ(histogram_counts[10], 20u);
-    EXPECT_EQ(histogram_counts[20], 10u);
-    EXPECT_EQ(histogram_counts[30], 10u);
-    EXPECT_EQ(equalize_table[9], 0);
-    EXPECT_EQ(equalize_table[10], 127);  // 20 / 40 of 255
-    EXPECT_EQ(equalize_table[20], 191);  // 30 / 40
-    EXPECT_EQ(equalize_table[29], 191);
-    EXPECT_EQ(equalize_table[30], 255);
-    EXPECT_GE(histogram_plot_table[10], 254);
-    EXPECT_EQ(histogram_plot_table[20], 127);
+    EXPECT_EQ(histogram.counts[10], 20u);
+    EXPECT_EQ(histogram.counts[20], 10u);
+    EXPECT_EQ(histogram.counts[30], 10u);
+    EXPECT_EQ(histogram.equalize_table[9], 0);
+    EXPECT_EQ(histogram.equalize_table[10], 127);  // 20 / 40 of 255
+    EXPECT_EQ(histogram.equalize_table[20], 191);  // 30 / 40
+    EXPECT_EQ(histogram.equalize_table[29], 191);
+    EXPECT_EQ(histogram.equalize_table[30], 255);
+    EXPECT_GE(histogram.plot_table[10], 254);
+    EXPECT_EQ(histogram.plot_table[20], 127);
 }
 
 // An area with no pixels leaves every table zero; nothing is divided by 0.
@@ -79,9 +79,9 @@ TEST_F(Histogram, EmptyAreaLeavesTheTablesZero) {
         EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, c.width, store_layout.top_row, c.depth),
                   0u);
         for (int v = 0; v < 256; ++v) {
-            ASSERT_EQ(histogram_counts[v], 0u);
-            ASSERT_EQ(equalize_table[v], 0);
-            ASSERT_EQ(histogram_plot_table[v], 0);
+            ASSERT_EQ(histogram.counts[v], 0u);
+            ASSERT_EQ(histogram.equalize_table[v], 0);
+            ASSERT_EQ(histogram.plot_table[v], 0);
         }
     }
 }
@@ -99,8 +99,8 @@ TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     std::vector<uint8_t> row(store_layout.row_stride, 99);
     store_write_row(row.data(), store_layout.row_stride, half, 0);
     EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, 10, uint16_t(half - 2), 5), 20u);
-    EXPECT_EQ(histogram_counts[99], 0u);
-    EXPECT_EQ(histogram_counts[0], 20u);
+    EXPECT_EQ(histogram.counts[99], 0u);
+    EXPECT_EQ(histogram.counts[0], 20u);
 }
 
 }  // namespace

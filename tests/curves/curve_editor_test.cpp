@@ -111,8 +111,8 @@ class CurveTools : public ScreenFixture {
 protected:
     void SetUp() override {
         ScreenFixture::SetUp();
-        curve_number_format = 2;
-        curve_value_format = 7;
+        curve_formats.number = 2;
+        curve_formats.value = 7;
     }
     // Screen position of a plot point.
     static std::string at(int x, int v) {
@@ -214,8 +214,8 @@ TEST_F(CurveTools, NumberBaseSetsBothFormats) {
     for (const Case& c : cases) {
         script(c.keys);
         choose_curve_number_base();
-        EXPECT_EQ(curve_number_format, c.number) << c.keys;
-        EXPECT_EQ(curve_value_format, c.value) << c.keys;
+        EXPECT_EQ(curve_formats.number, c.number) << c.keys;
+        EXPECT_EQ(curve_formats.value, c.value) << c.keys;
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(Plot, AxesShowFrameTicksAndLabelsInTheChosenBase) {
     };
     for (const Case& c : cases) {
         fill_rect(0, 0, 639, 479, 0);
-        curve_number_format = uint8_t(c.base);
+        curve_formats.number = uint8_t(c.base);
         number_format = 6;
         set_number_format();
         draw_plot_axes(0, 256, c.top);

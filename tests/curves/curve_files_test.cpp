@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(platform::init(o));
         platform::set_graphics_mode();
         shell = ShellState{};
-        loading_defaults = 0;
+        curve_files.loading_defaults = 0;
         folder = fs::absolute(fs::path("curve_files_runs") /
                               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
@@ -177,13 +177,13 @@ TEST_F(CurveFilesTest, MissingDefaultIsFatalAndNamesThePaddedField) {
     fs::path old = fs::current_path();
     fs::current_path(folder);
     write("DEFAULT.AVG", "");  // present: opened by the name without the blank
-    loading_defaults = 1;
+    curve_files.loading_defaults = 1;
     uint8_t curve[256];
     testing::internal::CaptureStderr();
     EXPECT_EQ(read_curve_file("DEFAULT.AVG ", curve, 256), 0);
     EXPECT_EQ(read_curve_file("DEFAULT.THR ", curve, 256), 16);
     std::string err = testing::internal::GetCapturedStderr();
-    loading_defaults = 0;
+    curve_files.loading_defaults = 0;
     fs::current_path(old);
     EXPECT_TRUE(shell.fatal_error_seen);
     EXPECT_NE(err.find("ERROR - File DEFAULT.THR  Not Found"), std::string::npos) << err;

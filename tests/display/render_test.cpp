@@ -52,7 +52,7 @@ TEST_F(Render, LayoutRedrawFramesTheWindowAndParksThePointer) {
     read_mouse();
     EXPECT_EQ(mouse.mouse_x, 24);
     EXPECT_EQ(mouse.mouse_y, 68);
-    EXPECT_EQ(mouse.cursor_hidden, 1);
+    EXPECT_EQ(mouse.cursor_shown, 0);
     // Two outlines around the frame box, the image inside it, the corner squares.
     EXPECT_EQ(probe::pixel(22, 200), 15);
     EXPECT_EQ(probe::pixel(21, 200), 15);

@@ -7,7 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "analysis/histogram_tables.h"
+#include "commands/data.h"
+#include "commands/filter.h"
+#include "commands/size.h"
 #include "core/state.h"
+#include "curves/curves.h"
+#include "curves/plot.h"
 #include "display/palette.h"
 #include "display/selection.h"
 #include "platform/platform.h"
@@ -15,6 +21,7 @@
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/input.h"
+#include "ui/chooser.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
 #include "support/menu_keys.h"
@@ -35,6 +42,15 @@ protected:
         store_layout = StoreLayout{};
         mouse = MouseState{};
         work_area = WorkArea{};
+        // Every module's settings as a run starts with them.
+        data_menu_state.reset();
+        filter_menu_state.reset();
+        size_menu_state.reset();
+        curve_files.reset();
+        curve_formats.reset();
+        drag.reset();
+        histogram.reset();
+        chooser.reset();
         // The blocks and buffers live for the whole process, as in a run.
         static const bool allocated = [] {
             allocate_work_buffers();

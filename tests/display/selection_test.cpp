@@ -132,7 +132,7 @@ TEST_F(Area, PositionsShownAreImageCoordinatesWithTheScrollOffset) {
 TEST_F(Area, SelectionBecomesAStoreAreaThroughTheScrollPosition) {
     store_layout.scroll_x = 10;
     store_layout.scroll_y = 50;
-    drag_anchor_x = 30, drag_anchor_y = 70;
+    drag.anchor_x = 30, drag.anchor_y = 70;
     selection = {30, 70, 39, 84};
     set_area_from_selection();
     EXPECT_EQ(work_area.area_x, 16);
@@ -140,8 +140,8 @@ TEST_F(Area, SelectionBecomesAStoreAreaThroughTheScrollPosition) {
     EXPECT_EQ(work_area.area_y, 52);
     EXPECT_EQ(work_area.area_depth, 15);
     EXPECT_EQ(work_area.area_window_row, 2);
-    EXPECT_EQ(selected_rect_copy[0], 30);
-    EXPECT_EQ(selected_rect_copy[3], 84);
+    EXPECT_EQ(drag.selected_rect_copy[0], 30);
+    EXPECT_EQ(drag.selected_rect_copy[3], 84);
 }
 
 TEST_F(Area, SizePercentRoundsTheRatio) {
@@ -151,7 +151,7 @@ TEST_F(Area, SizePercentRoundsTheRatio) {
     } cases[] = {{3, 5, "    167%"}, {4, 2, "     50%"}, {10, 10, "    100%"}, {1, 20, "   2000%"}};
     for (const auto& c : cases) {
         selection = {100, 100, 100 + c.selected - 1, 100 + c.selected - 1};
-        drag_corner_x = drag_corner_y = 100 + c.dragged - 1;
+        drag.corner_x = drag.corner_y = 100 + c.dragged - 1;
         show_size_percent();
         EXPECT_TRUE(probe::text_at(3, 5, std::string("Width = ") + c.shown)) << c.selected;
         EXPECT_TRUE(probe::text_at(4, 5, std::string("Depth = ") + c.shown)) << c.selected;
@@ -161,12 +161,12 @@ TEST_F(Area, SizePercentRoundsTheRatio) {
 TEST_F(Area, EscInNewSizeRemovesOnlyTheNewSizeRectangle) {
     script("drag 100 100 140 130\nclick 140 130 right\n");
     select_area_by_mouse();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     expect_edges(100, 100, 140, 130, 9);
     script("idle 1\nmove 180 170\nidle 3\nkey Esc\n");
     EXPECT_EQ(drag_new_size(100, 100, 615, 451), -1);
-    EXPECT_EQ(drag_anchor_x, 100);
-    EXPECT_EQ(drag_corner_x, 180);
+    EXPECT_EQ(drag.anchor_x, 100);
+    EXPECT_EQ(drag.corner_x, 180);
     expect_edges(100, 100, 140, 130, 9);
     EXPECT_EQ(probe::pixel(180, 150), 6);
     EXPECT_EQ(probe::pixel(160, 170), 6);
@@ -179,8 +179,8 @@ TEST_F(Area, NewSizeStartsAtTheSelectionCornerAndShowsItsPercent) {
     select_area_by_mouse();
     script("idle 1\nmove 104 104\nidle 3\nclick 104 104 right\n");
     EXPECT_EQ(drag_new_size(100, 100, 615, 451), 0);
-    EXPECT_EQ(drag_anchor_x, 100);
-    EXPECT_EQ(drag_corner_x, 104);
+    EXPECT_EQ(drag.anchor_x, 100);
+    EXPECT_EQ(drag.corner_x, 104);
     EXPECT_TRUE(probe::text_at(3, 5, "Width =     167%"));
     erase_new_size_rect();
     erase_selected_rect();
@@ -193,10 +193,10 @@ TEST_F(Area, MovedAreaFollowsThePointerAndStaysInThePane) {
     script("move 300 250\nidle 3\nmove 700 470\nidle 3\nclick 700 470 right\n");
     EXPECT_EQ(drag_moved_area(), 0);
     // Pushed against the window's bottom right corner.
-    EXPECT_EQ(drag_corner_x, 615);
-    EXPECT_EQ(drag_corner_y, 451);
-    EXPECT_EQ(drag_anchor_x, 595);
-    EXPECT_EQ(drag_anchor_y, 441);
+    EXPECT_EQ(drag.corner_x, 615);
+    EXPECT_EQ(drag.corner_y, 451);
+    EXPECT_EQ(drag.anchor_x, 595);
+    EXPECT_EQ(drag.anchor_y, 441);
     expect_edges(595, 441, 615, 451, 9);
     expect_edges(100, 100, 120, 110, 6);  // the selection itself is gone
     EXPECT_EQ(probe::pixel(300, 250), 6);
@@ -222,7 +222,7 @@ TEST_P(Frame, ChoosesTheAreaAndRedrawsIt) {
     script(c.keys);
     EXPECT_EQ(run_area_command(OperationId::SHARPEN, StrengthSettings{}).has_value(),
               c.result != 0);
-    EXPECT_EQ(area_cancelled, c.result ? 0 : 255);
+    EXPECT_EQ(area_cancelled, c.result == 0);
     // A chosen area is redrawn from the store; a cancelled one is left alone.
     const int expected = c.result ? stored_pixel(50, 20) >> 4 : 6;
     EXPECT_EQ(probe::pixel(24 + 50, 68 + 20), expected);
@@ -247,7 +247,7 @@ TEST_F(Area, EntireImageCoversEveryImageRow) {
     store_image(300, 40, stored_pixel);
     script(item(1) + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(work_area.area_x, 0);
     EXPECT_EQ(work_area.area_width, 300);
     EXPECT_EQ(work_area.area_y, 2);
@@ -260,7 +260,7 @@ TEST_F(Area, SelectedAreaIsErasedAfterTheQuestion) {
     fill_rect(24, 68, 615, 451, 6);
     script(item(2) + DRAG + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(work_area.area_x, 50);
     EXPECT_EQ(work_area.area_width, 11);
     EXPECT_EQ(work_area.area_y, 22);
@@ -276,7 +276,7 @@ TEST_F(Area, PreviewModeConfinesTheSelectionToTheSourcePane) {
     ASSERT_EQ(store_layout.select_right, 317);
     script(item(2) + "drag 300 100 500 200\nclick 500 200 right\n" + item(1));
     choose_work_area();
-    ASSERT_EQ(area_cancelled, 0);
+    ASSERT_FALSE(area_cancelled);
     EXPECT_EQ(selection.sel_right, 317);
     EXPECT_EQ(work_area.area_x, 276);
     EXPECT_EQ(work_area.area_width, 18);

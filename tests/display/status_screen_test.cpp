@@ -37,8 +37,8 @@ TEST_F(StatusPanel, ShowsEveryValueInItsColumn) {
     std::memcpy(image_file_name, "PICTURE.PCX ", 13);
     store_image(300, 40, [](int, int) { return 0; });
     printer_settings.printer_dpi = 240;
-    shell.printer_name = "HP_LaserJet";
-    shell.mouse_status_text = "Yes";
+    printer_settings.printer_name = "HP_LaserJet";
+    mouse.mouse_present = 1;
     const auto picture = show_panel();
     ASSERT_FALSE(picture.empty());
     const char* lines[] = {

@@ -40,23 +40,30 @@ struct Curve {
     }
 };
 
-// Keys: menu item n of the menu shown, Yes, and the routes used.
+// Menu item n of the menu shown by the keys, and the routes used by name.
 using fixture::item;
-inline const std::string YES = item(1);
-// File > Load > Image > New, the only PCX file in the folder.
-inline const std::string LOAD = std::string(e2e::PAST_TITLE) + item(1) + item(1) + item(1) +
-                                item(1) + "click 60 86\nkey Enter\n";
-// From the main menu to the Edit menu, and Dither/Halftone from there (the
+inline const std::string YES = "answer yes\n";
+// File > Load > Image > New and A.PCX, then a wait for the load.
+inline const std::string LOAD =
+    std::string(e2e::PAST_TITLE) + "menu File Load Image New\nchoose A.PCX\nwait\n";
+// The Edit menu, and Dither/Halftone with its method n (from 1) there (the
 // Edit menu comes back after it).
-inline const std::string EDIT = item(3);
-inline std::string dither(int method) { return item(5) + item(method) + YES; }
-inline std::string save_as(const std::string& name) {
-    return item(1) + item(2) + item(1) + item(1) + YES + "type " + name + "\nkey Enter\n";
+inline const std::string EDIT = "menu Edit\n";
+inline std::string dither(int method) {
+    const char* names[] = {"Burkes_Dither", "Halftone_1", "Halftone_2", "Halftone_3"};
+    return std::string("menu Dither/Halftone ") + names[method - 1] + "\n" + YES;
 }
-inline const std::string EXIT = item(1) + item(4) + YES;
-inline const std::string PREVIEW_ON = item(5) + item(2) + item(1);
-inline std::string printer(int which) { return item(5) + item(3) + item(which); }
-inline std::string resolution(int n) { return item(5) + item(4) + item(n); }
+inline std::string save_as(const std::string& name) {
+    return "menu File Save Image Entire_Image\n" + YES + "type " + name + "\nkey Enter\nwait\n";
+}
+inline const std::string EXIT = "exit\n";
+inline const std::string PREVIEW_ON = "menu Options Preview_Mode On\n";
+// Options > Printer > Epson (1) or HP_LaserJet (2); Options > Printer_Res >
+// the resolution n of the printer's line, by the keys.
+inline std::string printer(int which) {
+    return std::string("menu Options Printer ") + (which == 1 ? "Epson" : "HP_LaserJet") + "\n";
+}
+inline std::string resolution(int n) { return "menu Options Printer_Res\n" + item(n); }
 
 // Store rows: the image from row 2, white rows below it; columns past the
 // image white up to the row stride.

@@ -7,22 +7,18 @@
 namespace {
 
 // Menu paths from the main menu, by keys: Right moves to the next item.
+// File > Load > Curve > Remap_Gray, by the keys.
 const std::string TO_LOAD_CURVE =
     "key Right\nkey Enter\n"               // File
     "key Right\nkey Enter\n"               // Load
     "key Right\nkey Right\nkey Enter\n"    // Curve
     "key Right\nkey Enter\n";              // Remap_Gray
-const std::string TO_SAVE_CURVE =
-    "key Right\nkey Enter\n"               // File
-    "key Right\nkey Right\nkey Enter\n"    // Save
-    "key Right\nkey Right\nkey Enter\n"    // Curve
-    "key Right\nkey Enter\n";              // Remap_Gray
-const std::string TO_LOAD_FILTER =
-    "key Right\nkey Enter\n"                          // File
-    "key Right\nkey Enter\n"                          // Load
-    "key Right\nkey Right\nkey Right\nkey Enter\n";   // User_Filter
+const std::string TO_SAVE_CURVE = "menu File Save Curve Remap_Gray\n";
+const std::string TO_LOAD_FILTER = "menu File Load User_Filter\n";
 
-std::string save_as(const std::string& base) { return TO_SAVE_CURVE + "type " + base + "\nkey Enter\n"; }
+std::string save_as(const std::string& base) {
+    return TO_SAVE_CURVE + "type " + base + "\nkey Enter\nwait\n";
+}
 
 // A curve as the program writes it: 16 lines of 16 "%02X " and CR LF.
 std::string curve_file(int (*entry)(int)) {
@@ -55,9 +51,10 @@ TEST(CurveFilesE2E, LoadSaveAndLoadBackGiveTheSameBytes) {
     std::string script = std::string(e2e::PAST_TITLE) +
                          // The list is ABC.MAP (later), DEFAULT.MAP, ZCURVE.MAP.
                          TO_LOAD_CURVE + "key Down\nkey Down\nkey Enter\n" + save_as("ABC") +
-                         TO_LOAD_CURVE + "key Down\nkey Enter\n" + save_as("ABD");
+                         "menu File Load Curve Remap_Gray\nchoose ABC.MAP\n" + save_as("ABD") +
+                         "exit\n";
     e2e::Result r = e2e::run(folder, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(folder.read("ABC.MAP"), curve_file(zigzag));
     EXPECT_EQ(folder.read("ABD.MAP"), folder.read("ABC.MAP"));
 }
@@ -76,9 +73,9 @@ TEST(CurveFilesE2E, ChooserPastTheFirstPagePicksTheClickedFile) {
     }
     // After PgDn the list starts at F00: line 5 is F05.
     std::string script = std::string(e2e::PAST_TITLE) + TO_LOAD_CURVE +
-                         "key PgDn\nclick 60 168\nkey Enter\n" + save_as("OUT");
+                         "key PgDn\nclick 60 168\nkey Enter\n" + save_as("OUT") + "exit\n";
     e2e::Result r = e2e::run(folder, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     file_entry_k = 5;
     EXPECT_EQ(folder.read("OUT.MAP"), curve_file(shifted));
 }
@@ -87,11 +84,10 @@ TEST(CurveFilesE2E, EscapeAnywhereInTheSaveWritesNothing) {
     e2e::Folder folder;
     std::string script = std::string(e2e::PAST_TITLE) +
                          // Esc in the curve menu, then in the name prompt.
-                         "key Right\nkey Enter\nkey Right\nkey Right\nkey Enter\n"
-                         "key Right\nkey Right\nkey Enter\nkey Esc\n" +
-                         TO_SAVE_CURVE + "type NEVER\nkey Esc\n";
+                         "menu File Save Curve\nkey Esc\n" + TO_SAVE_CURVE +
+                         "type NEVER\nkey Esc\nexpect File  Display\nexit\n";
     e2e::Result r = e2e::run(folder, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_FALSE(folder.exists("NEVER.MAP"));
     EXPECT_FALSE(folder.exists(".MAP"));
 }
@@ -101,9 +97,9 @@ TEST(CurveFilesE2E, LoadedFilterIsShownUntilAKey) {
     folder.write("MY.FIL", "-120 0 0\n0 100 0\n0 0 5\n");
     std::string script = std::string(e2e::PAST_TITLE) + TO_LOAD_FILTER +
                          "key Down\nkey Down\nkey Enter\n"  // DEFAULT.FIL, MY.FIL
-                         "shot panel.png\nkey Enter\nshot after.png\n";
+                         "shot panel.png\nkey Enter\nshot after.png\nexit\n";
     e2e::Result r = e2e::run(folder, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot panel, after;
     ASSERT_TRUE(e2e::read_shot(folder / "panel.png", panel));
     ASSERT_TRUE(e2e::read_shot(folder / "after.png", after));

@@ -316,6 +316,24 @@ TEST(TestCommand, EachStageIsOneLineAndAFailureShowsItsLog) {
     EXPECT_EQ(f.read("logs/quiet.log"), "compiling a.cpp\nsummary: 3 tests passed\n");
 }
 
+// JOBS limits the jobs of every build and test run, and the packages still
+// missing are named before anything starts.
+TEST(TestCommand, HonoursJobsAndNamesThePackagesItWillInstall) {
+    Folder f(false);
+    f.write("settings.sh",
+            "source '" QUILLORA_SOURCE_DIR "/test.sh'\n"
+            "echo \"jobs $jobs\"\n"
+            "announce_packages\n"
+            "TEST_PACKAGES=(bash no-such-package-here)\n"
+            "announce_packages\n");
+    const std::string command = "cd '" + f.path.string() + "' && JOBS=3 bash settings.sh >out.txt 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+    const std::string out = f.read("out.txt");
+    EXPECT_EQ(out.rfind("jobs 3\n", 0), 0u) << out;
+    EXPECT_NE(out.find("test.sh will install these Debian packages: no-such-package-here\n"), std::string::npos)
+        << out;
+}
+
 // The mutation check stops, before it builds anything, at a line whose text
 // the sources no longer hold exactly once, and says which line.
 TEST(MutationCheck, ALineThatNoLongerAppliesStopsItBeforeAnyBuild) {

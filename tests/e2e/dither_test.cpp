@@ -20,7 +20,7 @@ TEST(DitherEndToEnd, EachMethodSavesTheBlackAndWhiteOfItsRule) {
         Folder f;
         f.write("A.PCX", bw::pcx_file(FIXTURE));
         f.write("DITHER.PRT", curve.file());
-        e2e::Result r = e2e::run(f, bw::LOAD + bw::EDIT + bw::dither(method - 1) + "idle 5\nkey Esc\n" +
+        e2e::Result r = e2e::run(f, bw::LOAD + bw::EDIT + bw::dither(method - 1) + "wait\n" +
                                         bw::save_as("BW") + bw::EXIT);
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         bw::Picture saved;
@@ -39,9 +39,9 @@ TEST(DitherEndToEnd, EachMethodSavesTheBlackAndWhiteOfItsRule) {
 TEST(DitherEndToEnd, InPreviewModeAnEscLeavesTheSourceInTheResultPane) {
     Folder f;
     f.write("A.PCX", bw::pcx_file(FIXTURE));
-    e2e::Result r = e2e::run(f, bw::LOAD + bw::PREVIEW_ON + "idle 10\n" + bw::EDIT + bw::dither(2) +
-                                    "idle 5\nshot first.png\n" + bw::dither(1) +
-                                    "key Esc\nidle 5\nshot stopped.png\nkey Esc\n" + bw::EXIT);
+    e2e::Result r = e2e::run(f, bw::LOAD + bw::PREVIEW_ON + "wait\n" + bw::EDIT + bw::dither(2) +
+                                    "wait\nshot first.png\n" + bw::dither(1) +
+                                    "key Esc\nwait\nshot stopped.png\nkey Esc\n" + bw::EXIT);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot first, stopped;
     ASSERT_TRUE(e2e::read_shot(f / "first.png", first));

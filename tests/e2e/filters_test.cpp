@@ -170,17 +170,16 @@ int changed(const Image& a, const Image& b) {
 
 // ---- the scripts -------------------------------------------------------
 
-using fixture::item;
-
-const std::string LOAD = item(1) + item(1) + item(1) + item(1) +  // File Load Image New
-                         "click 60 86\nkey Enter\n";               // the only PCX file
-const std::string PREVIEW_ON = item(5) + item(2) + item(1);       // Options Preview_Mode On
-const std::string TO_FILTER = item(3) + item(2);                  // Edit Filter
-const std::string ENTIRE_IMAGE = item(1) + item(1);               // Entire_Image, Yes
-// The filter polls the keyboard once per row: let it run before more keys.
-const std::string LET_RUN = "idle 100\n";
+const std::string LOAD = "menu File Load Image New\nchoose A.PCX\nwait\n";
+const std::string PREVIEW_ON = "menu Options Preview_Mode On\n";
+const std::string TO_FILTER = "menu Edit Filter\n";
+const std::string ENTIRE_IMAGE = "menu Entire_Image\nanswer yes\n";
+// The filter polls the keyboard once per row: let it finish before more keys.
+const std::string LET_RUN = "wait\n";
 const std::string BACK_TO_MAIN = "key Esc\nkey Esc\n";
-const std::string SAVE = item(1) + item(2) + item(1) + ENTIRE_IMAGE + "type OUT\nkey Enter\nidle 5\n";
+const std::string SAVE_AND_EXIT =
+    "menu File Save Image\n" + ENTIRE_IMAGE + "type OUT\nkey Enter\nwait\nexit\n";
+// The sliders keep their keys: they show where each one starts.
 
 struct FilterCase {
     const char* name;
@@ -213,23 +212,26 @@ const std::vector<int> BLUR = {1, 1, 1, 1, -8, 1, 1, 1, 1};
 
 std::vector<FilterCase> cases() {
     return {
-        {"Sharpen", item(1) + fixture::repeat_key("Right", 2) + "key Enter\n", weighted(SHARPEN, 12), 255, nullptr},
-        {"Blur", item(2) + fixture::repeat_key("Left", 4) + "key Enter\n", weighted(BLUR, 6), 255, nullptr},
-        {"Black_White", item(3) + item(1), black_white(), 255, nullptr},
-        {"Average", item(6), average(), 255, nullptr},
-        {"Gradient", item(7) + item(1), gradient(1, 0), 0, nullptr},
-        {"Gradient+Cell", item(7) + item(2), gradient(2, 0), 0, nullptr},
-        {"Gradient+BW_Threshold", item(7) + item(3) + fixture::repeat_key("Right", 3) + "key Enter\n",
+        {"Sharpen", "menu Sharpen\n" + fixture::repeat_key("Right", 2) + "key Enter\n",
+         weighted(SHARPEN, 12), 255, nullptr},
+        {"Blur", "menu Blur\n" + fixture::repeat_key("Left", 4) + "key Enter\n", weighted(BLUR, 6),
+         255, nullptr},
+        {"Black_White", "menu Black_White Ok\n", black_white(), 255, nullptr},
+        {"Average", "menu Average\n", average(), 255, nullptr},
+        {"Gradient", "menu Edge Gradient\n", gradient(1, 0), 0, nullptr},
+        {"Gradient+Cell", "menu Edge Gradient+Cell\n", gradient(2, 0), 0, nullptr},
+        {"Gradient+BW_Threshold",
+         "menu Edge Gradient+BW_Threshold\n" + fixture::repeat_key("Right", 3) + "key Enter\n",
          gradient(3, 35), 0, nullptr},
         // A positive kernel: its sum passes 32767, and black must stay black.
-        {"User_Filter", item(8) + "key Enter\n", weighted(USER_KERNEL, 10), 255, nullptr},
-        {"SpotRemove 1", item(4) + item(1), spot(true, {1, 255, 1, 255, 255, 255, 1, 255, 1}), 0,
-         "%d Spot(s) Removed"},
-        {"SpotRemove 2", item(4) + item(2) + item(1), spot(true, {0, 0, 0, 0, 255, 0, 0, 0, 0}), 0,
-         "%d Spot(s) Removed"},
-        {"SpotFill 1", item(5) + item(1),
+        {"User_Filter", "menu User_Filter\nkey Enter\n", weighted(USER_KERNEL, 10), 255, nullptr},
+        {"SpotRemove 1", "menu SpotRemove Ok\n", spot(true, {1, 255, 1, 255, 255, 255, 1, 255, 1}),
+         0, "%d Spot(s) Removed"},
+        {"SpotRemove 2", "menu SpotRemove NextFilter Ok\n",
+         spot(true, {0, 0, 0, 0, 255, 0, 0, 0, 0}), 0, "%d Spot(s) Removed"},
+        {"SpotFill 1", "menu SpotFill Ok\n",
          spot(false, {255, 255, 255, 255, 0, 255, 255, 255, 255}), 0, "%d Spot(s) Filled"},
-        {"SpotFill 2", item(5) + item(2) + item(1), spot(false, {0, 0, 0, 0, 0, 0, 0, 0, 0}), 0,
+        {"SpotFill 2", "menu SpotFill NextFilter Ok\n", spot(false, {0, 0, 0, 0, 0, 0, 0, 0, 0}), 0,
          "%d Spot(s) Filled"},
     };
 }
@@ -286,9 +288,8 @@ TEST_F(FilterEndToEnd, EveryFilterInPlaceOnTheEntireImage) {
     for (const FilterCase& c : cases()) {
         std::remove((folder / "OUT.PCX").c_str());
         const e2e::Result r = e2e::run(folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER +
-                                                   c.choose + ENTIRE_IMAGE + after_run(c) +
-                                                   BACK_TO_MAIN + SAVE);
-        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+                                                   c.choose + ENTIRE_IMAGE + after_run(c) + SAVE_AND_EXIT);
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.stderr_text;
         const Image want = model(source, c.margin, WHOLE, c.rule);
         expect_image(saved(), want, c.name);
         expect_count(c, changed(source, want));
@@ -303,9 +304,8 @@ TEST_F(FilterEndToEnd, EveryFilterInPreviewModeLeavesTheSource) {
         std::remove((folder / "OUT.PCX").c_str());
         const e2e::Result r = e2e::run(
             folder, std::string(e2e::PAST_TITLE) + LOAD + PREVIEW_ON + TO_FILTER + c.choose +
-                        ENTIRE_IMAGE + after_run(c) + "idle 5\nshot result.png\n" + BACK_TO_MAIN +
-                        SAVE);
-        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+                        ENTIRE_IMAGE + after_run(c) + "wait\nshot result.png\n" + SAVE_AND_EXIT);
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.stderr_text;
         const Image want = model(source, c.margin, WHOLE, c.rule);
         const e2e::Shot s = shot("result.png");
         for (int y = 0; y < D; ++y)
@@ -322,10 +322,10 @@ TEST_F(FilterEndToEnd, EveryFilterInPreviewModeLeavesTheSource) {
 TEST_F(FilterEndToEnd, ADraggedAreaAtTheTopRow) {
     // Window (30, 68) .. (50, 80): image columns 6..26, rows 0..12.
     const e2e::Result r = e2e::run(
-        folder, std::string(e2e::PAST_TITLE) + LOAD + "idle 10\n" + TO_FILTER + item(6) +
-                    item(2) + "drag 30 68 50 80\nclick 50 80 right\n" + item(1) + LET_RUN +
-                    BACK_TO_MAIN + SAVE);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER +
+                    "menu Average Select_Area\ndrag 30 68 50 80\nclick 50 80 right\nanswer yes\n" +
+                    LET_RUN + SAVE_AND_EXIT);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     expect_image(saved(), model(source, 255, Rect{6, 0, 21, 13}, average()), "Average area");
 }
 
@@ -338,10 +338,10 @@ TEST_F(FilterEndToEnd, EveryFilterOverADraggedAreaLeavesTheRestAlone) {
     for (const FilterCase& c : cases()) {
         std::remove((folder / "OUT.PCX").c_str());
         const e2e::Result r = e2e::run(
-            folder, std::string(e2e::PAST_TITLE) + LOAD + "idle 10\n" + TO_FILTER + c.choose +
-                        item(2) + "drag 29 72 52 84\nclick 52 84 right\n" + item(1) +
-                        after_run(c) + BACK_TO_MAIN + SAVE);
-        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+            folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER + c.choose +
+                        "menu Select_Area\ndrag 29 72 52 84\nclick 52 84 right\nanswer yes\n" +
+                        after_run(c) + SAVE_AND_EXIT);
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.stderr_text;
         const Image want = model(source, c.margin, area, c.rule);
         expect_image(saved(), want, std::string(c.name) + " area");
         expect_count(c, changed(source, want));
@@ -364,10 +364,10 @@ TEST_F(FilterEndToEnd, EveryFilterInPreviewModeUpToTheEndOfTheSourceHalf) {
     for (const FilterCase& c : cases()) {
         const e2e::Result r = e2e::run(
             folder, std::string(e2e::PAST_TITLE) + LOAD + PREVIEW_ON + TO_FILTER + c.choose +
-                        ENTIRE_IMAGE + "idle 400\n" + (c.count ? "key Enter\n" : "") +
-                        BACK_TO_MAIN + "key PgDn\nidle 5\nshot result.png\n",
+                        ENTIRE_IMAGE + LET_RUN + (c.count ? "key Enter\n" : "") +
+                        BACK_TO_MAIN + "key PgDn\nidle 5\nshot result.png\nexit\n",
             {"--memory", "460"});
-        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.stderr_text;
         const Image want = model(deep, c.margin, Rect{0, 0, W, DEEP}, c.rule);
         const e2e::Shot s = shot("result.png");
         for (int row = DEEP - 3; row < DEEP; ++row)
@@ -383,8 +383,8 @@ TEST_F(FilterEndToEnd, EscapeAfterThreeRows) {
         std::remove((folder / "OUT.PCX").c_str());
         const e2e::Result r = e2e::run(
             folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER + c.choose + ENTIRE_IMAGE +
-                        "idle 3\nkey Esc\n" + after_run(c) + BACK_TO_MAIN + SAVE);
-        EXPECT_EQ(r.exit_code, 3) << c.name << r.stderr_text;
+                        "idle 3\nkey Esc\n" + after_run(c) + SAVE_AND_EXIT);
+        EXPECT_EQ(r.exit_code, 0) << c.name << r.stderr_text;
         const Image want = model(source, c.margin, WHOLE, c.rule, 3);
         expect_image(saved(), want, std::string(c.name) + " stopped");
         expect_count(c, changed(source, want));
@@ -395,10 +395,10 @@ TEST_F(FilterEndToEnd, EscapeAfterThreeRows) {
 // switches it, Esc runs nothing, and the choice is kept for the next time.
 TEST_F(FilterEndToEnd, SpotPatternMenuShowsSwitchesAndKeepsThePattern) {
     const e2e::Result r = e2e::run(
-        folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER + item(4) + "shot first.png\n" +
-                    item(2) + "shot second.png\nkey Esc\n" + item(4) + "shot again.png\n" +
-                    item(1) + ENTIRE_IMAGE + after_run(cases()[9]) + BACK_TO_MAIN + SAVE);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER + "menu SpotRemove\nshot first.png\n" +
+                    "menu NextFilter\nshot second.png\nkey Esc\nmenu SpotRemove\nshot again.png\n" +
+                    "menu Ok\n" + ENTIRE_IMAGE + after_run(cases()[9]) + SAVE_AND_EXIT);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const e2e::Shot first = shot("first.png"), second = shot("second.png"), again = shot("again.png");
     EXPECT_TRUE(e2e::text_at(first, 4, 5, "[For Black/White Images]"));
     // Rows 6..8 from column 6, four columns a value.

@@ -15,8 +15,7 @@ using e2e::Folder;
 using e2e::Picture;
 using e2e::picture;
 
-const std::string SAVE_ENTIRE = "click 24 8\nclick 80 8\nclick 24 8\nclick 60 8\nclick 28 8\n";
-const std::string LOAD_NEW = "click 24 8\nclick 24 8\nclick 24 8\nclick 24 8\n";
+const std::string SAVE_ENTIRE = "menu File Save Image Entire_Image\nanswer yes\n";
 
 const Picture P = picture(301, 40, [](int x, int y) { return (x * 3 + y * 7) & 255; });
 
@@ -64,8 +63,9 @@ TEST(FormatsEndToEnd, APngNamedAtStartLoadsAndSavesAsTheSameGrays) {
     Folder f;
     f.write("photo.png", gray_png(P));
     const e2e::Result r =
-        e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_ENTIRE + "type COPY\nkey Enter\nidle 5\n", {"photo.png"});
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+        e2e::run(f, std::string(e2e::PAST_TITLE) + SAVE_ENTIRE + "type COPY\nkey Enter\nwait\nexit\n",
+                 {"photo.png"});
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(r.stderr_text, "");
     EXPECT_EQ(saved(f, "COPY.PCX"), P);
 }
@@ -73,9 +73,10 @@ TEST(FormatsEndToEnd, APngNamedAtStartLoadsAndSavesAsTheSameGrays) {
 TEST(FormatsEndToEnd, ATwentyFourBitPcxOpensFromTheFileList) {
     Folder f;
     f.write("RGB.PCX", rgb_pcx(P));
-    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "click 60 86\nkey Enter\n" +
-                                          SAVE_ENTIRE + "type COPY\nkey Enter\nidle 5\n");
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) +
+                                          "menu File Load Image New\nchoose RGB.PCX\nwait\n" +
+                                          SAVE_ENTIRE + "type COPY\nkey Enter\nwait\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(saved(f, "COPY.PCX"), P);
 }
 
@@ -106,9 +107,9 @@ TEST(FormatsEndToEnd, ADroppedFileLoadsAsNewAfterTheOverwriteQuestion) {
                                "click 84 8\nidle 5\n" + SAVE_ENTIRE + "type TWO\nkey Enter\nidle 5\n" +
                                // Answered Yes: the dropped image replaces it.
                                "drop second.pcx\nidle 5\nclick 28 8\nidle 5\n" + SAVE_ENTIRE +
-                               "type THREE\nkey Enter\nidle 5\n";
+                               "type THREE\nkey Enter\nwait\nexit\n";
     const e2e::Result r = e2e::run(f, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(saved(f, "ONE.PCX"), P);
     e2e::Shot s;
     ASSERT_TRUE(e2e::read_shot(f / "question.png", s));

@@ -23,30 +23,26 @@ using e2e::read_pcx;
 // Lines padded to an even length, as the format asks.
 inline std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p, true); }
 
-// Menu item n from the first: n times Right, then Enter.
-using fixture::item;
+// File > Load > Image > New and IN.PCX from the list, then a wait for the
+// layout redraw.
+inline const std::string LOAD = "menu File Load Image New\nchoose IN.PCX\nwait\n";
+inline const std::string YES = "answer yes\n";
+inline const std::string ENTIRE = "menu Entire_Image\n";
+inline const std::string SELECT = "menu Select_Area\n";
+// Edit > Position and Edit > Size.
+inline const std::string POSITION = "menu Edit Position\n";
+inline const std::string SIZE = "menu Edit Size\n";
+// Options > Preview_Mode > On.
+inline const std::string PREVIEW_ON = "menu Options Preview_Mode On\nwait\n";
 
-// File > Load > Image > New, the only PCX file of the folder.
-inline const std::string LOAD = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n" +
-                                "idle 10\n";
-inline const std::string YES = item(1);
-inline const std::string BACK = "key Esc\n";
-inline const std::string ENTIRE = item(1);
-inline const std::string SELECT = item(2);
-// Edit > Position and Edit > Size, from the main menu.
-inline const std::string POSITION = item(3) + item(4);
-inline const std::string SIZE = item(3) + item(3);
-// Options > Preview_Mode > On, from the main menu.
-inline const std::string PREVIEW_ON = item(5) + item(2) + item(1) + "idle 10\n";
+// A long operation polls the keyboard between rows: the script waits until
+// it is done, or its next line would reach the operation (a key as an Esc,
+// a click lost) instead of the menu after it.
+inline const std::string DONE = "wait\n";
 
-// A long operation polls the keyboard between rows: the script waits at
-// least that many polls before its next line, which would otherwise reach
-// the operation (a key as an Esc, a click lost) instead of the menu after it.
-inline std::string wait_rows(int rows) { return "idle " + std::to_string(2 * rows + 200) + "\n"; }
-
-// File > Save > Image > Entire_Image, Yes, the name. From the main menu.
+// File > Save > Image > Entire_Image, Yes, the name.
 inline std::string save_as(const std::string& name) {
-    return item(1) + item(2) + item(1) + ENTIRE + YES + "type " + name + "\nkey Enter\nidle 5\n";
+    return "menu File Save Image\n" + ENTIRE + YES + "type " + name + "\nkey Enter\nwait\n";
 }
 
 // A window position over image pixel (x, y) with the view at the top left.
@@ -64,8 +60,8 @@ inline std::string corner_to(int x, int y) {
     return "idle 1\nmove " + at(x, y) + "\nidle 3\nclick " + at(x, y) + " right\n";
 }
 
-// Runs the script in a folder holding the picture as IN.PCX and returns the
-// pictures saved under the names given.
+// Runs the script in a folder holding the picture as IN.PCX, then File >
+// Exit, and keeps the pictures saved under the names given.
 struct Session {
     e2e::Folder folder;
     e2e::Result result;
@@ -83,8 +79,8 @@ struct Session {
 
 inline void run(Session& r, const Picture& in, const std::string& script) {
     r.folder.write("IN.PCX", pcx_file(in));
-    r.result = e2e::run(r.folder, std::string(e2e::PAST_TITLE) + LOAD + script);
-    EXPECT_EQ(r.result.exit_code, 3) << r.result.stderr_text;
+    r.result = e2e::run(r.folder, std::string(e2e::PAST_TITLE) + LOAD + script + "exit\n");
+    EXPECT_EQ(r.result.exit_code, 0) << r.result.stderr_text;
 }
 
 }  // namespace geometry_e2e

@@ -9,8 +9,8 @@ namespace {
 
 using namespace geometry_e2e;
 
-const std::string ROTATE = POSITION + item(1);
-const std::string MIRROR = POSITION + item(2);
+const std::string ROTATE = "menu Edit Position Rotate\n";
+const std::string MIRROR = "menu Edit Position Mirror\n";
 
 // Odd in both directions, every value distinct along a row and a column.
 const Picture IMAGE = picture(37, 23, [](int x, int y) { return (x * 7 + y * 31 + 5) & 255; });
@@ -31,11 +31,11 @@ Picture mirrored(const Picture& p, int x0, int y0, int w, int d) {
 
 TEST(PositionEndToEnd, RotateTwiceAndMirrorTwiceGiveBackTheImage) {
     Session r;
-    const std::string whole = ENTIRE + YES + wait_rows(IMAGE.depth);
+    const std::string whole = ENTIRE + YES + DONE;
     run(r, IMAGE,
-        ROTATE + whole + BACK + BACK + save_as("ROT1") + ROTATE + whole + BACK + BACK +
-            save_as("ROT2") + MIRROR + whole + BACK + BACK + save_as("MIR1") + MIRROR + whole +
-            BACK + BACK + save_as("MIR2"));
+        ROTATE + whole + save_as("ROT1") + ROTATE + whole +
+            save_as("ROT2") + MIRROR + whole + save_as("MIR1") + MIRROR + whole +
+            save_as("MIR2"));
     EXPECT_TRUE(r.saved("ROT1") == rotated(IMAGE, 0, 0, IMAGE.width, IMAGE.depth));
     EXPECT_TRUE(r.saved("ROT2") == IMAGE);
     EXPECT_TRUE(r.saved("MIR1") == mirrored(IMAGE, 0, 0, IMAGE.width, IMAGE.depth));
@@ -47,9 +47,9 @@ TEST(PositionEndToEnd, RotateTwiceAndMirrorTwiceGiveBackTheImage) {
 TEST(PositionEndToEnd, AnOddAreaMovesOnlyItsOwnPixels) {
     Session r;
     run(r, IMAGE,
-        ROTATE + SELECT + drag_area(10, 4, 12, 8) + YES + wait_rows(5) + BACK + BACK +
-            save_as("ROT") + MIRROR + SELECT + drag_area(20, 10, 26, 12) + YES + wait_rows(3) +
-            BACK + BACK + save_as("MIR"));
+        ROTATE + SELECT + drag_area(10, 4, 12, 8) + YES + DONE +
+            save_as("ROT") + MIRROR + SELECT + drag_area(20, 10, 26, 12) + YES + DONE +
+            save_as("MIR"));
     const Picture rot = rotated(IMAGE, 10, 4, 3, 5);
     EXPECT_TRUE(r.saved("ROT") == rot);
     EXPECT_TRUE(r.saved("MIR") == mirrored(rot, 20, 10, 7, 3));
@@ -75,24 +75,25 @@ Picture copied(const Picture& p, int x, int y, int w, int d, int dx, int dy, int
 
 struct CopyCase {
     const char* name;
-    int item, mode;           // Position menu item and its combine mode
+    const char* item;         // Position menu item
+    int mode;                 // its combine mode
     int x, y, w, d, dx, dy;   // area and destination, image pixels
 };
 
 TEST(PositionEndToEnd, CopiesLandWhereDraggedAndCombine) {
     const CopyCase cases[] = {
-        {"COPYDOWN", 3, 1, 5, 3, 20, 15, 5, 4},   // one row down, over itself
-        {"COPYUP", 3, 1, 5, 3, 20, 15, 5, 2},     // one row up, over itself
-        {"XORCOPY", 4, 3, 2, 2, 10, 8, 20, 12},
-        {"ANDCOPY", 5, 2, 2, 2, 10, 8, 20, 12},
-        {"ORCOPY", 6, 4, 2, 2, 10, 8, 20, 12},
+        {"COPYDOWN", "Copy", 1, 5, 3, 20, 15, 5, 4},   // one row down, over itself
+        {"COPYUP", "Copy", 1, 5, 3, 20, 15, 5, 2},     // one row up, over itself
+        {"XORCOPY", "XORCopy", 3, 2, 2, 10, 8, 20, 12},
+        {"ANDCOPY", "ANDCopy", 2, 2, 2, 10, 8, 20, 12},
+        {"ORCOPY", "ORCopy", 4, 2, 2, 10, 8, 20, 12},
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
         Session r;
         run(r, IMAGE,
-            POSITION + item(c.item) + drag_area(c.x, c.y, c.x + c.w - 1, c.y + c.d - 1) +
-                corner_to(c.dx + c.w - 1, c.dy + c.d - 1) + YES + wait_rows(c.d) + BACK + BACK +
+            POSITION + "menu " + c.item + "\n" + drag_area(c.x, c.y, c.x + c.w - 1, c.y + c.d - 1) +
+                corner_to(c.dx + c.w - 1, c.dy + c.d - 1) + YES + DONE +
                 save_as("OUT"));
         EXPECT_TRUE(r.saved("OUT") == copied(IMAGE, c.x, c.y, c.w, c.d, c.dx, c.dy, c.mode));
     }
@@ -114,18 +115,18 @@ TEST(PositionEndToEnd, PreviewShowsTheInPlaceResultBesideTheUntouchedImage) {
         Picture want;
     };
     const Case cases[] = {
-        {"rotate", ROTATE + ENTIRE + YES + wait_rows(IMAGE.depth),
+        {"rotate", ROTATE + ENTIRE + YES + DONE,
          rotated(IMAGE, 0, 0, IMAGE.width, IMAGE.depth)},
-        {"mirror", MIRROR + SELECT + drag_area(3, 2, 13, 20) + YES + wait_rows(19),
+        {"mirror", MIRROR + SELECT + drag_area(3, 2, 13, 20) + YES + DONE,
          mirrored(IMAGE, 3, 2, 11, 19)},
-        {"xorcopy", POSITION + item(4) + drag_area(0, 0, 9, 9) + corner_to(14, 14) + YES +
-                        wait_rows(10),
+        {"xorcopy", POSITION + "menu XORCopy\n" + drag_area(0, 0, 9, 9) + corner_to(14, 14) + YES +
+                        DONE,
          copied(IMAGE, 0, 0, 10, 10, 5, 5, 3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session r;
-        run(r, IMAGE, PREVIEW_ON + c.command + "shot preview.png\n" + BACK + BACK + save_as("SRC"));
+        run(r, IMAGE, PREVIEW_ON + c.command + "shot preview.png\n" + save_as("SRC"));
         EXPECT_TRUE(r.saved("SRC") == IMAGE);
         const e2e::Shot s = r.shot("preview.png");
         expect_pane(s, WINDOW_X, IMAGE);

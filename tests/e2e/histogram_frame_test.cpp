@@ -16,8 +16,9 @@ TEST(HistogramFrame, AFullColumnStopsUnderTheFrame) {
         e2e::Folder f;
         f.write("IMAGE.PCX", pcx_file(from_densities(15, 17, [&](int, int) { return value; })));
         const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_ONLY_IMAGE +
-                                              item(4) + item(1) + ENTIRE + "shot plot.png\n");
-        EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+                                              "menu Analyze Histogram\n" + ENTIRE +
+                                              "wait\nshot plot.png\nexit\n");
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         e2e::Shot s;
         ASSERT_TRUE(e2e::read_shot(f / "plot.png", s));
         // Plot rows 167 .. 421, the frame's top row 166, from x 100.

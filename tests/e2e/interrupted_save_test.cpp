@@ -101,8 +101,8 @@ TEST(InterruptedSaveControl, TheSameSaveWithoutASignalReplacesTheFile) {
     f.write("OLD.PCX", "the older file");
     const std::string script = std::string(e2e::PAST_TITLE) + LOAD_NEW + PICK_FIRST + SAVE_IMAGE +
                                "click 60 8\n" + YES + "type OLD\nkey Enter\n";
-    const e2e::Result r = e2e::run(f, script);
-    EXPECT_EQ(r.exit_code, 3) << r.stderr_text;
+    const e2e::Result r = e2e::run(f, script + "wait\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string saved = f.read("OLD.PCX");
     ASSERT_GT(saved.size(), 128u + 769u);
     EXPECT_EQ(saved[0], 10);

@@ -272,7 +272,7 @@ TEST_F(PcxEndToEnd, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
     std::filesystem::copy_file(QUILLORA_BINARY, base / "quillora");
     const std::string script = std::string(e2e::PAST_TITLE) + LOAD_NEW + "click 60 86\nkey Enter\n" +
                                SAVE_IMAGE + "click 60 8\n" + YES + "type OLD\nkey Enter\n" +
-                               "shot " + (shots / "message.png").string() + "\nkey Esc\n";
+                               "shot " + (shots / "message.png").string() + "\nkey Esc\nexit\n";
     write(base / "script.txt", script);
     ::chmod(base.c_str(), 0755);
     ::chmod(shots.c_str(), 0777);
@@ -284,7 +284,7 @@ TEST_F(PcxEndToEnd, ASaveIntoAReadOnlyFolderKeepsTheOldFile) {
                           (base / "script.txt").string() + "' >/dev/null 2>&1 </dev/null";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     Shot message;
     ASSERT_TRUE(e2e::read_shot(shots / "message.png", message));
     EXPECT_TRUE(text_at(message, 3, 5, "ERROR - Writing File"));

@@ -40,9 +40,11 @@ std::string setup(const Printer& p) {
 
 constexpr int THRESHOLD = 200;
 
-// File > Print > method; Threshold's slider moved from where it stands.
+// File > Print > method; Threshold's slider moved by the keys from where it
+// stands.
 std::string print(int method, int from = 128, int to = THRESHOLD) {
-    std::string s = bw::item(1) + bw::item(3) + bw::item(method);
+    const char* names[] = {"Threshold", "Burkes_Dither", "Halftone_1", "Halftone_2", "Halftone_3"};
+    std::string s = std::string("menu File Print ") + names[method - 1] + "\n";
     if (method == 1) {
         for (int i = from; i < to; ++i) s += "key Right\n";
         s += "key Enter\n";
@@ -158,7 +160,7 @@ TEST_F(PrintEndToEnd, EachMethodOnEachPrinterWritesItsStreamAndAPictureOfIt) {
         SCOPED_TRACE(std::string(c.printer.name) + " method " + std::to_string(c.method));
         std::remove((folder / "JOB.PRN").c_str());
         e2e::Result r = e2e::run(folder, bw::LOAD + setup(c.printer) + print(c.method) + bw::YES +
-                                             "idle 5\n" + bw::EXIT,
+                                             "wait\n" + bw::EXIT,
                                  {"--printer", "JOB.PRN"});
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
         const Dots dots = expected_dots(FIXTURE, c.method, curve);
@@ -210,7 +212,7 @@ TEST_F(PrintEndToEnd, EscBetweenBandsStillEndsTheStream) {
     const bw::Picture deep = bw::picture(37, 40, [](int x, int y) { return (x * 5 + y * 3) & 255; });
     folder.write("A.PCX", bw::pcx_file(deep));
     // The first two bands' polls bring nothing, the third one the Esc.
-    e2e::Result r = e2e::run(folder, bw::LOAD + print(3) + bw::YES + "idle 2\nkey Esc\nidle 5\n" + bw::EXIT,
+    e2e::Result r = e2e::run(folder, bw::LOAD + print(3) + bw::YES + "idle 2\nkey Esc\nwait\n" + bw::EXIT,
                              {"--printer", "JOB.PRN"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(folder.read("JOB.PRN"), epson_stream(expected_dots(deep, 3, curve, 2), 5));
@@ -219,8 +221,8 @@ TEST_F(PrintEndToEnd, EscBetweenBandsStillEndsTheStream) {
 // The threshold belongs to Threshold prints only: at 255 it prints nothing,
 // and the halftone printed after it still prints its black dots.
 TEST_F(PrintEndToEnd, AThresholdOf255LeavesLaterPrintsAlone) {
-    e2e::Result r = e2e::run(folder, bw::LOAD + print(1, 128, 255) + bw::YES + "idle 5\n" +
-                                         print(3) + bw::YES + "idle 5\n" + bw::EXIT,
+    e2e::Result r = e2e::run(folder, bw::LOAD + print(1, 128, 255) + bw::YES + "wait\n" +
+                                         print(3) + bw::YES + "wait\n" + bw::EXIT,
                              {"--printer", "JOB.PRN"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const Dots none = expected_dots(FIXTURE, 1, curve, -1, 255);
@@ -230,7 +232,7 @@ TEST_F(PrintEndToEnd, AThresholdOf255LeavesLaterPrintsAlone) {
 }
 
 TEST_F(PrintEndToEnd, AJobPipedToACommandReachesIt) {
-    e2e::Result r = e2e::run(folder, bw::LOAD + setup(HP_300) + print(4) + bw::YES + "idle 5\n" + bw::EXIT,
+    e2e::Result r = e2e::run(folder, bw::LOAD + setup(HP_300) + print(4) + bw::YES + "wait\n" + bw::EXIT,
                              {"--printer", "|cat > PIPED.PRN"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(folder.read("PIPED.PRN"), hp_stream(expected_dots(FIXTURE, 4, curve), 300));
@@ -261,7 +263,7 @@ TEST_F(PrintEndToEnd, PrinterFaultsEndTheJobWithTheMessage) {
         folder.write("A.PCX", bw::pcx_file(c.large ? wide : FIXTURE));
         std::remove((folder / "message.png").c_str());
         e2e::Result r = e2e::run(folder, bw::LOAD + print(3) + (c.at_open ? "" : bw::YES) +
-                                             "idle 200\nshot message.png\nkey Enter\n" + bw::EXIT,
+                                             "wait\nshot message.png\nkey Enter\n" + bw::EXIT,
                                  {"--printer", c.path});
         EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
         EXPECT_TRUE(message_shown("message.png"));
@@ -272,9 +274,8 @@ TEST_F(PrintEndToEnd, PrinterFaultsEndTheJobWithTheMessage) {
 
 TEST_F(PrintEndToEnd, TheChosenPrinterIsLabelledAndShownOnTheStatusScreen) {
     e2e::Result r = e2e::run(folder, std::string(e2e::PAST_TITLE) + bw::printer(2) +
-                                         bw::item(5) + bw::item(4) + "shot res.png\n" +
-                                         bw::item(3) + bw::item(6) + "shot status.png\nkey Esc\n" +
-                                         bw::EXIT);
+                                         "menu Options Printer_Res\nshot res.png\nmenu 150\n"
+                                         "menu Status\nshot status.png\nkey Esc\n" + bw::EXIT);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     e2e::Shot res, status;
     ASSERT_TRUE(e2e::read_shot(folder / "res.png", res));

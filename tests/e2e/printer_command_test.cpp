@@ -11,7 +11,7 @@ namespace {
 
 using e2e::Folder;
 
-const std::string PRINT_HALFTONE = bw::item(1) + bw::item(3) + bw::item(3) + bw::YES;
+const std::string PRINT_HALFTONE = "menu File Print Halftone_1\n" + bw::YES;
 const bw::Picture IMAGE = bw::picture(50, 20, [](int x, int y) { return (x * 11 + y * 7) & 255; });
 
 bool running(const Folder& f, const std::string& pid_file) {
@@ -33,9 +33,10 @@ bool printer_message(const Folder& f, const std::string& shot) {
 TEST(PrinterCommand, ACommandThatNeverReadsEndsWithTheJob) {
     Folder f;
     f.write("A.PCX", bw::pcx_file(IMAGE));
-    ::setenv("QUILLORA_PRINTER_TIMEOUT_MS", "300", 1);
+    // Long enough for the command to have started and written its ids.
+    ::setenv("QUILLORA_PRINTER_TIMEOUT_MS", "1500", 1);
     const e2e::Result r =
-        e2e::run(f, bw::LOAD + PRINT_HALFTONE + "idle 5\nshot message.png\nkey Enter\n" + bw::EXIT,
+        e2e::run(f, bw::LOAD + PRINT_HALFTONE + "wait\nshot message.png\nkey Enter\n" + bw::EXIT,
                  {"--printer", "|echo $$ > PID; sleep 1000 & echo $! > BG; exec sleep 1000"});
     ::unsetenv("QUILLORA_PRINTER_TIMEOUT_MS");
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
@@ -50,14 +51,14 @@ TEST(PrinterCommand, ACommandThatNeverReadsEndsWithTheJob) {
 TEST(PrinterCommand, AFailedJobIsFollowedByAGoodOne) {
     Folder f;
     f.write("A.PCX", bw::pcx_file(IMAGE));
-    e2e::Result r = e2e::run(f, bw::LOAD + PRINT_HALFTONE + "idle 5\n" + bw::EXIT,
+    e2e::Result r = e2e::run(f, bw::LOAD + PRINT_HALFTONE + "wait\n" + bw::EXIT,
                              {"--printer", "REF.PRN"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const std::string once = f.read("REF.PRN");
     ASSERT_GT(once.size(), 100u);
     r = e2e::run(f,
-                 bw::LOAD + PRINT_HALFTONE + "idle 5\nshot failed.png\nkey Enter\n" +
-                     PRINT_HALFTONE + "idle 5\nshot good.png\n" + bw::EXIT,
+                 bw::LOAD + PRINT_HALFTONE + "wait\nshot failed.png\nkey Enter\n" +
+                     PRINT_HALFTONE + "wait\nshot good.png\n" + bw::EXIT,
                  {"--printer", "|if [ -e SEEN ]; then cat > OUT.PRN; else touch SEEN; exit 3; fi"});
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_TRUE(printer_message(f, "failed.png"));

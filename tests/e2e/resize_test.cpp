@@ -12,8 +12,8 @@ namespace {
 
 using namespace geometry_e2e;
 
-const std::string RESIZE = SIZE + item(1);
-const std::string REDUCE = SIZE + item(2);
+const std::string RESIZE = "menu Edit Size Resize_Area\n";
+const std::string REDUCE = "menu Edit Size Reduce_All\n";
 
 const Picture IMAGE = picture(40, 23, [](int x, int y) { return (x * 11 + y * 29 + 3) & 255; });
 
@@ -43,7 +43,7 @@ TEST(SizeEndToEnd, ResizeAreaScalesToTheDraggedSize) {
         Session r;
         run(r, IMAGE,
             RESIZE + drag_area(c.x, c.y, c.x + c.w - 1, c.y + c.d - 1) +
-                corner_to(c.x + c.nw - 1, c.y + c.nd - 1) + YES + wait_rows(c.nd) + BACK + BACK +
+                corner_to(c.x + c.nw - 1, c.y + c.nd - 1) + YES + DONE +
                 save_as("OUT"));
         EXPECT_TRUE(r.saved("OUT") == resized(IMAGE, c.x, c.y, c.w, c.d, c.nw, c.nd));
     }
@@ -112,7 +112,7 @@ std::string slider_to(int from, int to) {
 
 std::string reduce_all(int width_factor, int depth_factor) {
     return REDUCE + slider_to(8, width_factor) + slider_to(8, depth_factor) + YES +
-           wait_rows(2 * IMAGE.depth);
+           DONE;
 }
 
 TEST(SizeEndToEnd, ReduceAllThenSaveHoldsTheInterpolatedImage) {
@@ -123,7 +123,7 @@ TEST(SizeEndToEnd, ReduceAllThenSaveHoldsTheInterpolatedImage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width_factor) + "/" + std::to_string(c.depth_factor));
         Session r;
-        run(r, IMAGE, reduce_all(c.width_factor, c.depth_factor) + BACK + BACK + save_as("OUT"));
+        run(r, IMAGE, reduce_all(c.width_factor, c.depth_factor) + save_as("OUT"));
         const Picture want = reduced(IMAGE, c.width_factor, c.depth_factor);
         const Picture got = r.saved("OUT");
         ASSERT_EQ(got.width, want.width);
@@ -139,7 +139,7 @@ TEST(SizeEndToEnd, ReduceAllThenSaveHoldsTheInterpolatedImage) {
 TEST(SizeEndToEnd, ReduceAllAsksBothFactorsInPercent) {
     Session r;
     run(r, IMAGE, REDUCE + "shot width.png\nkey Left\nkey Enter\nshot depth.png\nkey Enter\n" +
-                      YES + wait_rows(2 * IMAGE.depth) + BACK + BACK + REDUCE +
+                      YES + DONE + REDUCE +
                       "shot again.png\nkey Esc\n");
     const e2e::Shot width = r.shot("width.png"), depth = r.shot("depth.png"),
                     again = r.shot("again.png");
@@ -171,7 +171,7 @@ TEST(SizeEndToEnd, EscDuringTheDepthPassKeepsTheRowsMade) {
     const Picture deep = picture(40, 600, [](int x, int y) { return (x * 11 + y * 29 + 3) & 255; });
     Session r;
     run(r, deep, REDUCE + slider_to(8, 8) + slider_to(8, 8) + YES + "idle 1\nkey Esc\n" +
-                     wait_rows(deep.depth) + BACK + BACK + save_as("OUT"));
+                     DONE + save_as("OUT"));
     const Picture got = r.saved("OUT");
     const Picture all_rows = reduced(deep, 16, 8);
     EXPECT_EQ(got.width, deep.width);
@@ -198,14 +198,14 @@ TEST(SizeEndToEnd, PreviewShowsTheInPlaceResultBesideTheUntouchedImage) {
         Picture want;
     };
     const Case cases[] = {
-        {"resize", RESIZE + drag_area(4, 3, 8, 6) + corner_to(13, 10) + YES + wait_rows(8),
+        {"resize", RESIZE + drag_area(4, 3, 8, 6) + corner_to(13, 10) + YES + DONE,
          resized(IMAGE, 4, 3, 5, 4, 10, 8)},
         {"reduce", reduce_all(6, 13), reduced(IMAGE, 6, 13)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session r;
-        run(r, IMAGE, PREVIEW_ON + c.command + "shot preview.png\n" + BACK + BACK + save_as("SRC"));
+        run(r, IMAGE, PREVIEW_ON + c.command + "shot preview.png\n" + save_as("SRC"));
         EXPECT_TRUE(r.saved("SRC") == IMAGE);
         const e2e::Shot s = r.shot("preview.png");
         expect_pane(s, WINDOW_X, IMAGE, IMAGE.width + 2, IMAGE.depth + 2);
@@ -216,7 +216,7 @@ TEST(SizeEndToEnd, PreviewShowsTheInPlaceResultBesideTheUntouchedImage) {
 // Answering No, or Esc while the new size is dragged, changes nothing and
 // leaves no rectangle on the screen; the copies end the same way.
 TEST(SizeEndToEnd, NoOrEscLeavesTheImageAndTheWindowAsTheyWere) {
-    const std::string NO = "key Right\nkey Right\nkey Enter\n";
+    const std::string NO = "answer no\n";
     struct Case {
         const char* name;
         std::string command;
@@ -225,14 +225,14 @@ TEST(SizeEndToEnd, NoOrEscLeavesTheImageAndTheWindowAsTheyWere) {
         {"resize, no", RESIZE + drag_area(4, 3, 8, 6) + corner_to(13, 10) + NO},
         {"resize, esc", RESIZE + drag_area(4, 3, 8, 6) + "idle 1\nmove " + at(12, 9) +
                             "\nidle 3\nkey Esc\nidle 5\n"},
-        {"copy, no", POSITION + item(3) + drag_area(2, 2, 11, 9) + corner_to(25, 15) + NO},
-        {"xorcopy, esc", POSITION + item(4) + drag_area(2, 2, 11, 9) + "idle 1\nmove " +
+        {"copy, no", POSITION + "menu Copy\n" + drag_area(2, 2, 11, 9) + corner_to(25, 15) + NO},
+        {"xorcopy, esc", POSITION + "menu XORCopy\n" + drag_area(2, 2, 11, 9) + "idle 1\nmove " +
                              at(25, 15) + "\nidle 3\nkey Esc\nidle 5\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Session r;
-        run(r, IMAGE, c.command + "shot after.png\n" + BACK + BACK + save_as("OUT"));
+        run(r, IMAGE, c.command + "shot after.png\n" + save_as("OUT"));
         EXPECT_TRUE(r.saved("OUT") == IMAGE);
         expect_pane(r.shot("after.png"), WINDOW_X, IMAGE, IMAGE.width + 20, IMAGE.depth + 20);
     }

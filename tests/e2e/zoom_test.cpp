@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "support/e2e.h"
-#include "support/menu_keys.h"
 #include "support/pcx_file.h"
 
 namespace {
@@ -47,15 +46,16 @@ bool read_pcx(const std::string& s, int& width, int& depth, std::vector<int>& pi
     return true;
 }
 
-using fixture::item;
-// File > Load > Image > New, then the only PCX file in the folder.
-const std::string LOAD_NEW = item(1) + item(1) + item(1) + item(1) + "key Down\nkey Enter\n";
-const std::string DISPLAY = item(2);
-const std::string ZOOM_IN = DISPLAY + item(1);
-const std::string ZOOM_16X = ZOOM_IN + item(1) + item(4);
-const std::string DATA_VIEW = ZOOM_IN + item(2);
-const std::string ZOOM_OUT = DISPLAY + item(2);
-// File > Save > Image > Entire_Image, Yes, the name.
+// File > Load > Image > New, the file from the list, and a wait for the load.
+std::string load_new(const std::string& name) {
+    return "menu File Load Image New\nchoose " + name + "\nwait\n";
+}
+// The views open by name; the tests in them keep the keys, presses and
+// pointer moves a user makes.
+const std::string ZOOM_16X = "menu Display Zoom_In Image 16X\n";
+const std::string DATA_VIEW = "menu Display Zoom_In Image+Data\n";
+const std::string ZOOM_OUT = "menu Display Zoom_Out\n";
+// File > Save > Image > Entire_Image, Yes, the name, by clicks.
 const std::string SAVE_AS_OUT =
     "click 24 8\nclick 80 8\nclick 24 8\nclick 60 8\nclick 28 8\ntype OUT\nkey Enter\nidle 5\n";
 
@@ -81,12 +81,12 @@ TEST_F(ZoomEndToEnd, PaintingAt16xChangesTheCellTheWindowAndTheSavedImage) {
     f.write("SMALL.PCX", pcx_file(40, 30));
     // Edit mode, then a click in cell (4, 5) of the block from image (0, 0):
     // the grid starts at (369, 75) and its cells are 16 pixels apart.
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + ZOOM_16X +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("SMALL.PCX") + ZOOM_16X +
                                    "idle 5\nshot open.png\nkey Space\nmove 441 163\n"
                                    "press left\nidle 2\nrelease left\nshot painted.png\n"
                                    "key Esc\nkey Esc\nkey Esc\nkey Esc\nidle 5\nshot closed.png\n" +
-                                   SAVE_AS_OUT);
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+                                   SAVE_AS_OUT + "exit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const Shot open = shot(f, "open.png"), painted = shot(f, "painted.png");
     // Before: the cell and the window show the pixel as loaded.
     EXPECT_EQ(open.at(369 + 64 + 8, 75 + 80 + 8), shown(4, 5));
@@ -114,12 +114,12 @@ TEST_F(ZoomEndToEnd, PaintingAt16xChangesTheCellTheWindowAndTheSavedImage) {
 TEST_F(ZoomEndToEnd, PaintingInPreviewModeChangesOnlyTheSource) {
     Folder f;
     f.write("SMALL.PCX", pcx_file(40, 30));
-    const std::string PREVIEW_ON = item(5) + item(2) + item(1) + "key Esc\n";
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + PREVIEW_ON +
+    const std::string PREVIEW_ON = "menu Options Preview_Mode On\nkey Esc\n";
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("SMALL.PCX") + PREVIEW_ON +
                                    ZOOM_16X + "idle 5\nshot whole.png\nkey Space\nmove 441 163\n"
                                    "press left\nidle 2\nrelease left\n"
-                                   "key Esc\nkey Esc\nkey Esc\nkey Esc\nidle 5\nshot panes.png\n");
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+                                   "key Esc\nkey Esc\nkey Esc\nkey Esc\nidle 5\nshot panes.png\nexit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     // While zoomed the image fills the window: no second pane at x 322.
     const Shot whole = shot(f, "whole.png");
     EXPECT_EQ(whole.at(319, 300), 0);
@@ -137,11 +137,11 @@ TEST_F(ZoomEndToEnd, DataViewListsTheBlockInHex) {
     // The pointer starts at the window's corner plus (3, 11): the block from
     // image (0, 0) with pixel (3, 11) in the middle. Then it moves to image
     // (20, 15): the block from (17, 4).
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + DATA_VIEW +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("SMALL.PCX") + DATA_VIEW +
                                    "idle 5\nshot first.png\npress left\nmove 44 83\nidle 2\n"
                                    "release left\nidle 2\nshot moved.png\npress right\n"
-                                   "release right\n");
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+                                   "release right\nexit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const struct {
         const char* file;
         int first_x, first_y, centre_x, centre_y;
@@ -178,11 +178,11 @@ TEST_F(ZoomEndToEnd, PanelsSwitchingSidesPutTheScreenBackExactly) {
         Folder f;
         f.write("WIDE.PCX", pcx_file(600, 400));
         const auto r = e2e::run(
-            f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot before.png\n" + v.open +
+            f, std::string(e2e::PAST_TITLE) + load_new("WIDE.PCX") + "shot before.png\n" + v.open +
                    "idle 5\npress left\nmove 500 200\nidle 2\nshot left.png\nmove 100 220\n"
                    "idle 2\nshot right.png\nrelease left\nidle 2\npress right\nrelease right\n"
-                   "idle 5\nshot after.png\n");
-        ASSERT_EQ(r.exit_code, 3) << v.name << ": " << r.stderr_text;
+                   "idle 5\nshot after.png\nexit\n");
+        ASSERT_EQ(r.exit_code, 0) << v.name << ": " << r.stderr_text;
         const Shot before = shot(f, "before.png"), left = shot(f, "left.png"),
                    right = shot(f, "right.png"), after = shot(f, "after.png");
         EXPECT_EQ(differences(before, left, v.right_x1, 67, v.right_x2, 452), 0) << v.name;
@@ -199,10 +199,10 @@ TEST_F(ZoomEndToEnd, PanelsSwitchingSidesPutTheScreenBackExactly) {
 TEST_F(ZoomEndToEnd, ZoomOutShowsTheReducedImage) {
     Folder f;
     f.write("WIDE.PCX", pcx_file(600, 400));
-    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + LOAD_NEW + "shot before.png\n" +
+    const auto r = e2e::run(f, std::string(e2e::PAST_TITLE) + load_new("WIDE.PCX") + "shot before.png\n" +
                                    ZOOM_OUT + "idle 2\nshot reduced.png\nkey Enter\nidle 5\n"
-                                   "shot after.png\n");
-    ASSERT_EQ(r.exit_code, 3) << r.stderr_text;
+                                   "shot after.png\nexit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const Shot reduced = shot(f, "reduced.png");
     for (int j = 0; j < 384; ++j)
         for (int k = 0; k < 592; ++k) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <numeric>
 #include <vector>
 
 #include "display/screen_probe.h"
 #include "ops/geometry.h"
+#include "ops/resize.h"
 #include "ops/rows_fixture.h"
 #include "shell/shell.h"
 #include "store/row_store.h"
@@ -221,7 +223,7 @@ TEST_F(Geometry, PreviewResultEqualsTheInPlaceResult) {
 TEST_F(Geometry, EscBetweenRowsKeepsTheRowsDone) {
     put_image(30, 600, pattern);
     const Rows before = source_half();
-    // The keyboard is polled once per band of rows: the first poll finds
+    // The keyboard is polled between every two rows: the first poll finds
     // nothing, the second an Esc.
     script("idle 1\nkey Esc\n");
     mirror_area(buffers.row_buffer_a, 0, 30, 2, 600);
@@ -232,9 +234,35 @@ TEST_F(Geometry, EscBetweenRowsKeepsTheRowsDone) {
         EXPECT_EQ(after.at(0, r), before.at(29, r));
         ++changed;
     }
-    EXPECT_GT(changed, 0u);
-    EXPECT_LT(changed, 600u);
+    EXPECT_EQ(changed, 1u);
     for (uint32_t r = 2 + changed; r < 602; ++r) ASSERT_EQ(after.at(0, r), before.at(0, r)) << r;
+}
+
+// Every moving operation polls Esc before each row (Rotate before each pair
+// of rows) however narrow the rows: an Esc at the fourth poll leaves three
+// steps done, and the result says it was stopped.
+TEST_F(Geometry, EscIsPolledBeforeEveryRow) {
+    struct Case {
+        const char* name;
+        std::function<OperationResult()> run;
+        uint32_t rows_done;
+    };
+    const uint32_t top = 2;
+    const Case cases[] = {
+        {"rotate", [=] { return rotate_area(StoreRect{0, 30, top, 600}, {}); }, 6},
+        {"mirror", [=] { return mirror_area(StoreRect{0, 30, top, 600}, {}); }, 3},
+        {"copy", [=] { return copy_area(StoreRect{0, 10, top, 300}, {12, top + 5, COMBINE_OR}); },
+         3},
+        {"resize", [=] { return resize_area(StoreRect{0, 10, top, 300}, {20, 600}); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_image(30, 600, pattern);
+        script("idle 3\nkey Esc\n");
+        const OperationResult result = c.run();
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.rows_done, c.rows_done);
+    }
 }
 
 // Row counts past 65535 (two passes over a deep image) still show the

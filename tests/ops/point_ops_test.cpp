@@ -17,7 +17,7 @@ int fixture_pixel(int x, int y) { return (x * 7 + y * 13) & 255; }
 
 TEST(PointRows, EachCodeMapsEveryPixelByItself) {
     for (int i = 0; i < 256; ++i) remap_curve[i] = uint8_t((i * 3) & 255);
-    for (int i = 0; i < 256; ++i) equalize_table[i] = uint8_t(255 - i / 2);
+    for (int i = 0; i < 256; ++i) histogram.equalize_table[i] = uint8_t(255 - i / 2);
     struct Case {
         uint16_t operation;
         uint8_t value;
@@ -32,7 +32,7 @@ TEST(PointRows, EachCodeMapsEveryPixelByItself) {
         {POINT_REMAP_GRAY, 0, [](int p, int) { return p; }},  // no table: unchanged
         {POINT_INSERT, 0, [](int, int) { return 0; }},
         {POINT_INSERT, 201, [](int, int v) { return v; }},
-        {POINT_EQUALIZE, 0, [](int p, int) { return 255 - p / 2; }, equalize_table},
+        {POINT_EQUALIZE, 0, [](int p, int) { return 255 - p / 2; }, histogram.equalize_table},
         {5, 9, [](int p, int) { return p; }},    // not an operation: unchanged
         {0, 9, [](int p, int) { return p; }},
     };

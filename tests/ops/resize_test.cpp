@@ -22,8 +22,8 @@ TEST(ReducePattern, WeightsFollowCentredOutputs) {
     };
     const Listed listed[] = {{6, 6, 43}, {11, 14, 209}, {13, 8, 184}};
     for (int f = 6; f <= 15; ++f) {
-        select_reduce_pattern(f);
-        const int n = current_reduce_period;
+        const ReducePattern pattern = reduce_pattern(f);
+        const int n = pattern.period;
         ASSERT_EQ(16 * n % 16, 0);
         std::vector<int> want(size_t(n), 0);
         for (int i = 0; i < f * n / 16; ++i) {
@@ -34,19 +34,16 @@ TEST(ReducePattern, WeightsFollowCentredOutputs) {
         for (const Listed& l : listed)
             if (l.factor == f) want[size_t(l.position)] = l.weight;
         for (int k = 0; k < n; ++k)
-            EXPECT_EQ(current_reduce_pattern[k], want[size_t(k)]) << "factor " << f << " at " << k;
+            EXPECT_EQ(pattern.weights[k], want[size_t(k)]) << "factor " << f << " at " << k;
     }
     const int periods[] = {8, 16, 2, 16, 8, 16, 4, 16, 8, 16, 1};
     for (int f = 6; f <= 16; ++f) {
-        select_reduce_pattern(f);
-        EXPECT_EQ(current_reduce_period, periods[f - 6]) << "factor " << f;
+        EXPECT_EQ(reduce_pattern(f).period, periods[f - 6]) << "factor " << f;
     }
-    EXPECT_EQ(current_reduce_pattern[0], 255);
-    // Outside 6..16 the pattern stays.
-    select_reduce_pattern(8);
-    select_reduce_pattern(5);
-    select_reduce_pattern(17);
-    EXPECT_EQ(current_reduce_period, 2);
+    EXPECT_EQ(reduce_pattern(16).weights[0], 255);
+    // Outside 6..16 there is none.
+    EXPECT_EQ(reduce_pattern(5).weights, nullptr);
+    EXPECT_EQ(reduce_pattern(17).weights, nullptr);
 }
 
 TEST(ReducedSize, IsTheTruncatedShareAndNeverZero) {
@@ -62,11 +59,11 @@ TEST(ReducedSize, IsTheTruncatedShareAndNeverZero) {
 }
 
 TEST(ReduceRowColumns, HalvesARowByAveragingPairs) {
-    select_reduce_pattern(8);
+    const ReducePattern half = reduce_pattern(8);
     const uint8_t src[6] = {10, 20, 30, 40, 0, 0};
     uint8_t dst[6] = {};
     // (20 x 128) / 256 + (10 x 128) / 256 = 15; likewise 35.
-    EXPECT_EQ(reduce_row_columns(src, dst, current_reduce_pattern, current_reduce_period, 0, 4, 6),
+    EXPECT_EQ(reduce_row_columns(src, dst, half.weights, half.period, 0, 4, 6),
               2);
     EXPECT_EQ(dst[0], 15);
     EXPECT_EQ(dst[1], 35);
@@ -78,9 +75,8 @@ TEST(ReduceRowColumns, EveryFactorMakesItsOutputsInOrder) {
     std::vector<uint8_t> src(300);
     for (size_t i = 0; i < src.size(); ++i) src[i] = uint8_t((i * 151 + 7) % 256);
     for (int f = 6; f <= 15; ++f) {
-        select_reduce_pattern(f);
-        const uint8_t* p = current_reduce_pattern;
-        const int n = current_reduce_period;
+        const uint8_t* p = reduce_pattern(f).weights;
+        const int n = reduce_pattern(f).period;
         for (int width = 250; width < 250 + 16; ++width) {
             std::vector<int> want;
             for (int k = 0; k < width; ++k)
@@ -98,11 +94,11 @@ TEST(ReduceRowColumns, EveryFactorMakesItsOutputsInOrder) {
 }
 
 TEST(ReduceRowColumns, ThePixelPastTheStoredRowCountsAsZero) {
-    select_reduce_pattern(8);
+    const ReducePattern half = reduce_pattern(8);
     // Three columns fill a stride of 3: the output at column 2 blends with 0.
     const uint8_t src[3] = {100, 50, 200};
     uint8_t dst[3] = {};
-    EXPECT_EQ(reduce_row_columns(src, dst, current_reduce_pattern, current_reduce_period, 0, 3, 3),
+    EXPECT_EQ(reduce_row_columns(src, dst, half.weights, half.period, 0, 3, 3),
               2);
     EXPECT_EQ(dst[0], 50 / 2 + 100 / 2);
     EXPECT_EQ(dst[1], 200 / 2);
@@ -224,7 +220,6 @@ TEST_F(Reduce, ColumnsPastTheNewWidthAreCleared) {
     put_image(333, 3, pattern);
     reduce(6, 16);
     const Rows r = rows(store_layout.top_row, 3);
-    select_reduce_pattern(6);
     for (uint32_t row = 0; row < 3; ++row) {
         EXPECT_NE(r.at(123, row), 0);
         for (uint32_t x = 124; x < 333; ++x) ASSERT_EQ(r.at(x, row), 0) << x;

@@ -66,7 +66,7 @@ TEST_F(ChooserTest, ListsMatchingNamesInByteOrder) {
     EXPECT_EQ(choose("key Down\nkey Enter\n"), 0);
     const std::vector<std::string> want{"A_1.PCX", "B.PCX", "MID.PCX", "ZED.PCX", "alpha.PCX"};
     std::vector<std::string> got;
-    for (size_t i = 0; i < want.size(); ++i) got.push_back(file_name_table[i]);
+    for (size_t i = 0; i < want.size(); ++i) got.push_back(chooser.file_name_table[i]);
     EXPECT_EQ(got, want);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ChooserTest, AtMostTwoHundredNames) {
     // 200 listed: the last top is 177, and the second visible line is 178.
     EXPECT_EQ(choose("key End\nkey Down\nkey Down\nkey Enter\n", "*.MAP"), 178);
     for (int i = 1; i < MAX_LISTED_FILES; ++i)
-        EXPECT_LT(std::string(file_name_table[i - 1]), std::string(file_name_table[i]));
+        EXPECT_LT(std::string(chooser.file_name_table[i - 1]), std::string(chooser.file_name_table[i]));
 }
 
 TEST_F(ChooserTest, NoMatchReportsAndCancels) {
@@ -209,7 +209,7 @@ TEST_P(AskName, BuildsTheName) {
     const NameCase& c = GetParam();
     script(c.keys);
     EXPECT_STREQ(ask_file_name(c.max_length, ".PCX"), c.result);
-    EXPECT_EQ(prompt_result, c.prompt_result);
+    EXPECT_EQ(chooser.prompt_result, c.prompt_result == 255);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -22,7 +22,6 @@ TEST_F(InputTest, CursorFlagsFollowTheLastCall) {
             c.calls();
             // Without a mouse the flags keep their start values.
             EXPECT_EQ(mouse.cursor_shown, no_mouse ? 0 : c.shown) << c.name << no_mouse;
-            EXPECT_EQ(mouse.cursor_hidden, no_mouse ? 1 : c.hidden) << c.name << no_mouse;
         }
     }
 }
@@ -44,7 +43,7 @@ TEST_F(InputTest, LimitCacheCallsTheDriverOnlyOnAChange) {
     };
     show_cursor();
     set_mouse_limits(10, 20, 100, 200);
-    EXPECT_EQ(mouse.cursor_hidden, 1);  // a change hides the cursor
+    EXPECT_EQ(mouse.cursor_shown, 0);  // a change hides the cursor
     EXPECT_EQ(pointer_after_far_move(), std::make_pair(100, 200));
 
     show_cursor();
@@ -69,7 +68,6 @@ TEST_F(InputTest, LimitCacheUpdatesWithoutAMouse) {
     set_mouse_limits(1, 2, 3, 4);
     EXPECT_EQ(std::vector<int>(mouse.mouse_limit_cache, mouse.mouse_limit_cache + 4),
               (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(mouse.cursor_hidden, 1);
     EXPECT_EQ(mouse.cursor_shown, 0);
 }
 

@@ -88,10 +88,10 @@ protected:
 };
 
 TEST_F(MenuTest, RenderedLineIsInvertedAndOfItsWidth) {
-    put_screen_block(0, 0, menu_line_block[ML_BLANK]);
+    put_screen_block(0, 0, menu_state.line_blocks[ML_BLANK]);
     EXPECT_EQ(count(0, 0, 639, 15, foreground_color), 640 * 16);
     fill_rect(0, 0, 639, 15, 4);
-    show_menu_line(menu_line_block[ML_YES_NO]);
+    show_menu_line(menu_state.line_blocks[ML_YES_NO]);
     const int width = static_cast<int>(std::strlen(menu_text[ML_YES_NO])) * 8 + 16;
     EXPECT_EQ(count(0, 0, 15, 15, foreground_color), 16 * 16);  // no text before column 3
     EXPECT_GT(count(16, 0, width - 1, 15, background_color), 0);  // the characters
@@ -190,7 +190,7 @@ class ScrollKeys : public MenuTest, public ::testing::WithParamInterface<ScrollC
 
 TEST_P(ScrollKeys, MoveTheViewWithinItsLimits) {
     const ScrollCase& c = GetParam();
-    scroll_keys_enabled = c.enabled;
+    menu_state.scroll_keys_enabled = c.enabled;
     store_layout.scroll_limit_x = 1456;
     store_layout.scroll_limit_y = 1000;
     store_layout.scroll_x = static_cast<uint16_t>(c.x);
@@ -236,7 +236,7 @@ TEST_F(MenuTest, DraggingTheBarsScrollsOnlyWhenEnabled) {
     EXPECT_EQ(run_menu(ML_MAIN, "move 625 300\npress left\nmove 625 0\nrelease left\n"), 0);
     EXPECT_EQ(store_layout.scroll_y, 2);
 
-    scroll_keys_enabled = 0;
+    menu_state.scroll_keys_enabled = 0;
     EXPECT_EQ(run_menu(ML_MAIN, "move 300 460\npress left\nmove 22 460\nrelease left\n"), 0);
     EXPECT_EQ(store_layout.scroll_x, 1456);
     EXPECT_EQ(store_layout.scroll_y, 2);

@@ -61,7 +61,7 @@ TEST_F(ScreenBlocks, EveryCallersLargestRectangleFits) {
              for (int line = 0; line < MENU_LINE_COUNT; ++line) {
                  const MenuDescriptor& desc = menu_descriptor(line);
                  for (size_t i = 1; i < desc.size() && desc[i] != 0; ++i)
-                     save_screen_block(desc[i - 1], 0, desc[i], 15, menu_highlight_block);
+                     save_screen_block(desc[i - 1], 0, desc[i], 15, screen_blocks.menu_highlight);
              }
          }},
         {"file list and its highlight",

@@ -85,8 +85,8 @@ TEST_F(ScreenTest, CaptureRowBlockTakesThePaneWidth) {
     for (int width : {592, 294}) {
         view.pane_width = width;
         capture_row_block();
-        EXPECT_EQ(row_block[0] | row_block[1] << 8, width);
-        EXPECT_EQ(row_block[2] | row_block[3] << 8, 1);
+        EXPECT_EQ(screen_blocks.row[0] | screen_blocks.row[1] << 8, width);
+        EXPECT_EQ(screen_blocks.row[2] | screen_blocks.row[3] << 8, 1);
     }
     view.pane_width = 592;
 }
@@ -165,7 +165,7 @@ TEST_F(ScreenTest, DraggingTheThumb) {
         EXPECT_EQ(got, c.result) << c.name;
         EXPECT_EQ(mouse.mouse_limit_cache[2], 639) << c.name;
         EXPECT_EQ(mouse.mouse_limit_cache[3], 479) << c.name;
-        EXPECT_EQ(mouse.cursor_hidden, 1) << c.name;
+        EXPECT_EQ(mouse.cursor_shown, 0) << c.name;
     }
 }
 

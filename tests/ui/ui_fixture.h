@@ -33,7 +33,7 @@ protected:
         store_layout = StoreLayout{};
         shell.layout_dirty = 0;
         shell.image_dirty = 0;
-        scroll_keys_enabled = 1;
+        menu_state.scroll_keys_enabled = 1;
     }
 
     static void script(const std::string& text) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/gray_pcx.h"
 #include "support/pcx_file.h"
 
 namespace {
@@ -477,4 +479,121 @@ TEST_F(DropWindow, ADroppedFileOpensAsANewImage) {
     EXPECT_EQ(shot.at(300, 300), 0);
 }
 
+// The same with a real drag and drop: the file dragged from another X
+// client by the XDND protocol, as a file manager does.
+class XdndWindow : public Window {
+protected:
+    void prepare_folder() override {
+        const std::string pcx = fixture::gray_file(100, 100, [](int, int) { return 0; });
+        std::ofstream(folder / "black picture%.pcx", std::ios::binary) << pcx;
+    }
+};
+
+TEST_F(XdndWindow, AFileDraggedFromAnotherProgramOpensAsANewImage) {
+#ifndef QUILLORA_XDND_DROP
+    GTEST_SKIP() << "built without the X11 headers";
+#else
+    if (found) {
+        const std::string command = "DISPLAY=" + x.display + " sh -c '\"" QUILLORA_XDND_DROP "\" " +
+                                    "\"$(xdotool search --name Quillora | head -1)\" \"" +
+                                    (folder / "black picture%.pcx").string() + "\"' >/dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << "the window did not take the drop";
+        wait_until_idle(app);
+        exit_by_mouse(1, 0, 0);
+    }
+    expect_clean_end_at_menu_line();
+    e2e::Shot shot;
+    ASSERT_TRUE(e2e::read_shot(folder / "shot.png", shot));
+    EXPECT_EQ(shot.at(30, 80), 15);
+    EXPECT_EQ(shot.at(300, 300), 0);
+#endif
+}
+
 }  // namespace
+
+// The window manager's close request with unsaved changes asks the File >
+// Exit question: No goes on, Yes ends. Without changes the window closes at
+// once. The request is the one the close button sends (WM_DELETE_WINDOW),
+// sent by evilwm's own key for it, Ctrl+Alt+Escape (evilwm 1.4 here passes
+// on nothing for wmctrl -c); wmctrl -l reads the window's title.
+class CloseWindow : public Window {
+protected:
+    bool needs_window_manager() override { return true; }
+    std::vector<std::string> arguments() override {
+        auto a = Window::arguments();
+        a.insert(a.end(), {"--script", "change.txt", "SMALL.PCX"});
+        return a;
+    }
+    // The change comes from a script, so that no key of it can be lost.
+    void prepare_folder() override {
+        std::ofstream(folder / "SMALL.PCX", std::ios::binary)
+            << e2e::gray_pcx_file(e2e::picture(40, 30, [](int px, int py) { return (px * 5 + py * 3) & 255; }));
+        // File > Load > Image > Append, the one file: a change to the image.
+        std::ofstream(folder / "change.txt") << (with_change ? "key Enter\nidle 50\nkey Right\nkey Enter\n"
+                                                                "key Right\nkey Enter\nkey Right\nkey Enter\n"
+                                                                "key Right\nkey Right\nkey Enter\nkey Down\n"
+                                                                "key Enter\nidle 50\n"
+                                                              : "key Enter\n");
+    }
+    bool with_change = true;
+    void keys(std::initializer_list<const char*> names) {
+        for (const char* key : names) {
+            xdo(std::string("key ") + key);
+            wait_until_idle(app);
+        }
+    }
+    bool close_request() {
+        const bool sent = xdo("search --name Quillora windowfocus --sync") && xdo("key ctrl+alt+Escape");
+        std::this_thread::sleep_for(500ms);
+        wait_until_idle(app);
+        return sent;
+    }
+    bool running() { return waitpid(app, nullptr, WNOHANG) == 0; }
+    // Waits (bounded) for a window of exactly this title.
+    bool title_becomes(const std::string& title) {
+        for (int i = 0; i < 200; ++i) {
+            std::string out;
+            FILE* p = popen(("DISPLAY=" + x.display + " timeout 20 wmctrl -l").c_str(), "r");
+            if (!p) return false;
+            char line[256];
+            while (std::fgets(line, sizeof line, p)) out += line;
+            pclose(p);
+            if (out.find(" " + title + "\n") != std::string::npos) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    }
+};
+
+TEST_F(CloseWindow, UnsavedChangesAskFirstAndNoGoesOn) {
+    if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
+    if (found) {
+        ASSERT_TRUE(title_becomes("Quillora - SMALL.PCX *"));
+        wait_until_idle(app);
+        ASSERT_TRUE(close_request());
+        EXPECT_TRUE(running()) << "closed without asking";
+        keys({"Right", "Right", "Return"});  // No
+        EXPECT_TRUE(running());
+        ASSERT_TRUE(close_request());
+        EXPECT_TRUE(running());
+        keys({"Right", "Return"});  // Yes
+    }
+    expect_clean_end_at_menu_line();
+}
+
+class CloseCleanWindow : public CloseWindow {
+protected:
+    void prepare_folder() override {
+        with_change = false;
+        CloseWindow::prepare_folder();
+    }
+};
+
+TEST_F(CloseCleanWindow, WithoutChangesTheWindowClosesAtOnce) {
+    if (!have("wmctrl")) GTEST_SKIP() << "wmctrl not installed";
+    if (found) {
+        EXPECT_TRUE(title_becomes("Quillora - SMALL.PCX"));
+        EXPECT_TRUE(close_request());
+    }
+    expect_clean_end_at_menu_line();
+}
