@@ -5,6 +5,7 @@
 # (survived). The checkout itself is never edited.
 #
 #   tools/mutate.sh [LIST] [BUILD_DIR]
+#   tools/mutate.sh --check [LIST]    only checks that every line applies
 #
 # LIST (default tools/mutations.txt) holds one edit a line:
 #   FILE | TEST_PROGRAM | GTEST_FILTER | FROM ==> TO
@@ -19,12 +20,12 @@
 # or the edited file does not build.
 set -uo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
+check_only=false
+if [ "${1:-}" = --check ]; then check_only=true; shift; fi
 list="${1:-$here/tools/mutations.txt}"
 build="${2:-$here/build/mutate}"
 jobs="${MUTATE_JOBS:-6}"
 tree="$build/tree" out="$build/out" log="$build/mutate.log"
-mkdir -p "$build"
-: >"$log"
 
 # Every line must apply to the sources as they are now.
 if ! python3 - "$here" "$list" <<'PY'; then
@@ -56,6 +57,9 @@ PY
     echo "mutate: the list does not fit the sources (see above); nothing was built"
     exit 1
 fi
+if $check_only; then echo "mutate: every line of $list applies"; exit 0; fi
+mkdir -p "$build"
+: >"$log"
 
 # The copy: the files git knows (tracked, or new and not ignored), written
 # only where they differ so that the build stays incremental.

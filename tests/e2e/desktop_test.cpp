@@ -356,6 +356,18 @@ TEST(MutationCheck, ALineThatNoLongerAppliesStopsItBeforeAnyBuild) {
     EXPECT_FALSE(f.exists("build/out"));
 }
 
+// Both mutation lists fit the sources as they are, so that the test
+// command's mutation stage runs. A failure names the line to update: the
+// code it points at has changed.
+TEST(MutationCheck, TheListsFitTheSources) {
+    Folder f(false);
+    for (const char* list : {"tools/mutations_quick.txt", "tools/mutations.txt"}) {
+        const std::string command = "bash '" QUILLORA_SOURCE_DIR "/tools/mutate.sh' --check '" QUILLORA_SOURCE_DIR
+                                    "/" + std::string(list) + "' >'" + (f / "out.txt").string() + "' 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+    }
+}
+
 // `cmake --install` into a scratch prefix: the program, its data, the man
 // page and the desktop entry land in their places, and the installed
 // program prepares an empty folder with --init and loads a sample there.
