@@ -41,7 +41,11 @@ const STEPS = [
   // Display > Zoom_In > Image > 16X, the panel opens away from the pointer.
   ...item(2), ...item(1), ...item(1), ...item(4), 'idle 10',
   'shot zoom',
+  // The left button held: the panel follows the pointer.
+  'move 100 150', 'press left', 'move 140 200', 'idle 5', 'shot zoomdrag', 'release left', 'idle 5',
   'key Esc', 'key Esc', 'key Esc', 'key Esc', 'idle 10',
+  // A click on the menu line opens File; Esc goes back.
+  'click 24 8', 'idle 5', 'shot clicked', 'key Esc', 'idle 5',
   // File > Print > Burkes_Dither.
   ...item(1), ...item(3), ...item(2), ...item(1), 'idle 3000',
   'shot printed',
@@ -259,6 +263,20 @@ async function main() {
       if (word === 'key') {
         const name = KEYS[arg.toLowerCase()] || arg;
         await page.keyboard.press(name);
+      } else if (word === 'move') {
+        const [x, y] = arg.split(' ').map(Number);
+        await page.mouse.move(x + 0.5, y + 0.5);
+      } else if (word === 'press' || word === 'release') {
+        const button = arg === 'right' ? 'right' : 'left';
+        await (word === 'press' ? page.mouse.down({ button }) : page.mouse.up({ button }));
+      } else if (word === 'click') {
+        const [x, y] = arg.split(' ').map(Number);
+        await page.mouse.move(x + 0.5, y + 0.5);
+        await settle(page, before + 1);
+        await page.mouse.down();
+        await settle(page, before + 2);
+        await page.mouse.up();
+        events = 3;
       } else if (word === 'drop') {
         const bytes = fs.readFileSync(path.join(work, arg)).toString('base64');
         await page.evaluate((b64, name) => {
