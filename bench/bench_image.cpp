@@ -15,6 +15,7 @@
 #include "display/selection.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

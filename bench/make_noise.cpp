@@ -1,10 +1,9 @@
-// Writes the benchmarks' noise image as an 8-bit PCX file and as a binary
+// Writes one of the benchmarks' images as an 8-bit PCX file and as a binary
 // PGM with the same pixels, for the tools compare.sh measures us against:
-//   make_noise [--picture] WIDTH DEPTH FILE.PCX FILE.pgm
-// --picture writes a picture with what photographs have instead: smooth
-// areas that run-length encode well beside textured ones that do not.
-// The PCX is encoded here, not by the writer under test, so a fault in the
-// writer cannot change what the readers are timed on.
+//   make_noise [--noise | --realistic | --dithered] WIDTH DEPTH FILE.PCX FILE.pgm
+// (bench/noise.cpp makes the rows; the noise is the default). The PCX is
+// encoded here, not by the writer under test, so a fault in the writer
+// cannot change what the readers are timed on.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,22 +30,23 @@ void encode(const unsigned char* row, unsigned width, std::vector<unsigned char>
     }
 }
 
-uint8_t picture_pixel(uint32_t x, uint32_t y) {
-    const uint32_t noise = (x * 2654435761u) ^ (y * 40503u);
-    if ((x / 256 + y / 256) % 2 == 0) return uint8_t((x + y) / 16);  // gradient
-    return uint8_t((x ^ y) + (noise >> 27));                          // texture
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool picture = argc > 1 && std::strcmp(argv[1], "--picture") == 0;
-    if (picture) {
+    bench::ImageKind kind = bench::ImageKind::NOISE;
+    if (argc > 1 && argv[1][0] == '-' && argv[1][1] == '-') {
+        if (std::strcmp(argv[1], "--realistic") == 0)
+            kind = bench::ImageKind::REALISTIC;
+        else if (std::strcmp(argv[1], "--dithered") == 0)
+            kind = bench::ImageKind::DITHERED;
+        else if (std::strcmp(argv[1], "--noise") != 0)
+            argc = 0;
         --argc;
         ++argv;
     }
     if (argc != 5) {
-        std::fprintf(stderr, "usage: make_noise [--picture] WIDTH DEPTH FILE.PCX FILE.pgm\n");
+        std::fprintf(stderr,
+                     "usage: make_noise [--noise | --realistic | --dithered] WIDTH DEPTH FILE.PCX FILE.pgm\n");
         return 2;
     }
     const long width = std::atol(argv[1]), depth = std::atol(argv[2]);
@@ -68,10 +68,7 @@ int main(int argc, char** argv) {
 
     std::vector<unsigned char> row(size_t(width) + 8), out;
     for (long y = 0; y < depth; ++y) {
-        if (picture)
-            for (long x = 0; x < width; ++x) row[size_t(x)] = picture_pixel(uint32_t(x), uint32_t(y));
-        else
-            bench::noise_gray_row(row.data(), uint16_t(width), uint32_t(y));
+        bench::image_gray_row(kind, row.data(), uint16_t(width), uint32_t(y));
         out.clear();
         encode(row.data(), unsigned(width), out);
         std::fwrite(out.data(), 1, out.size(), pcx);

@@ -10,15 +10,15 @@ namespace {
 
 void BM_redraw(benchmark::State& state) {
     bench::prepare_noise_image();
-    store_layout.scroll_x = 700;
-    store_layout.scroll_y = 900;
+    view.scroll_x = 700;
+    view.scroll_y = 900;
     shell.layout_dirty = 0;
     for (auto _ : state) {
         shell.image_dirty = 1;
         redraw_view();
     }
-    store_layout.scroll_x = 0;
-    store_layout.scroll_y = store_layout.top_row;
+    view.scroll_x = 0;
+    view.scroll_y = store_layout.top_row;
 }
 BENCHMARK(BM_redraw)->Unit(benchmark::kMicrosecond);
 

@@ -7,6 +7,7 @@
 // form of the row codec instead of the wide one. The rest is the file.
 #include <cstring>
 
+#include "view/view_layout.h"
 #include "fuzz_support.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/image_files.h"

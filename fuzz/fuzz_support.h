@@ -11,6 +11,7 @@
 
 #include "core/state.h"
 #include "platform/platform.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

@@ -1,4 +1,4 @@
-# Neighbourhood filters and spot cleaning on the 2048 x 16 000 noise image:
+# Neighbourhood filters and spot cleaning on each 2048 x 16 000 image:
 # whole runs (load, filter the entire image, save) against the nearest
 # ImageMagick and netpbm commands, and each filter inside the process against
 # a plain copy. Sourced by bench/compare.sh.
@@ -8,7 +8,7 @@ section "Neighbourhood filters and spots"
 # Menu item n from the line shown: n times Right, then Enter.
 filter_item() { for _ in $(seq "$1"); do echo "key Right"; done; echo "key Enter"; }
 
-# A headless run: load the noise, Edit > Filter, the given menu keys, the
+# A headless run: load the image, Edit > Filter, the given menu keys, the
 # entire image, Yes; the filter polls Esc once a row, so the script idles
 # until it is done; then back to the main menu, save, exit.
 filter_script() {
@@ -16,7 +16,7 @@ filter_script() {
     shift
     {
         past_title
-        load_new NOISE.PCX
+        load_new IMAGE.PCX
         filter_item 3   # Edit
         filter_item 2   # Filter
         printf '%s\n' "$@"
@@ -53,31 +53,31 @@ SHARPEN_IM="3x3: -0.0526316,-0.0526316,-0.0526316,-0.0526316,1.4210526,-0.052631
 BLUR_IM="3x3: 0.0526316,0.0526316,0.0526316,0.0526316,0.5789474,0.0526316,0.0526316,0.0526316,0.0526316"
 
 whole_run "Sharpen" "$(run_ours sharpen.txt)" \
-    "convert NOISE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize NOISE.pgm > PEER_OUTPUT.pgm"
+    "convert IMAGE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
+    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
 whole_run "Blur" "$(run_ours blur.txt)" \
-    "convert NOISE.pgm -morphology Convolve '$BLUR_IM' PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='1,1,1;1,11,1;1,1,1' -normalize NOISE.pgm > PEER_OUTPUT.pgm"
+    "convert IMAGE.pgm -morphology Convolve '$BLUR_IM' PEER_OUTPUT.pgm" \
+    "pnmconvol -matrix='1,1,1;1,11,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
 whole_run "User_Filter (3 x 3 kernel)" "$(run_ours user_filter.txt)" \
-    "convert NOISE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize NOISE.pgm > PEER_OUTPUT.pgm"
+    "convert IMAGE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
+    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
 whole_run "Average (3 x 3 mean)" "$(run_ours average.txt)" \
-    "convert NOISE.pgm -statistic Mean 3x3 PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='1,1,1;1,1,1;1,1,1' -normalize NOISE.pgm > PEER_OUTPUT.pgm"
+    "convert IMAGE.pgm -statistic Mean 3x3 PEER_OUTPUT.pgm" \
+    "pnmconvol -matrix='1,1,1;1,1,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
 whole_run "Black_White (5 x 5 mean)" "$(run_ours black_white.txt)" \
-    "convert NOISE.pgm -lat 5x5 PEER_OUTPUT.pgm" \
-    "pamthreshold -local=5x5 NOISE.pgm > PEER_OUTPUT.pbm"
+    "convert IMAGE.pgm -lat 5x5 PEER_OUTPUT.pgm" \
+    "pamthreshold -local=5x5 IMAGE.pgm > PEER_OUTPUT.pbm"
 whole_run "Edge: Gradient" "$(run_ours gradient.txt)" \
-    "convert NOISE.pgm -edge 1 PEER_OUTPUT.pgm" \
-    "pamedge NOISE.pgm > PEER_OUTPUT.pgm 2>/dev/null"
+    "convert IMAGE.pgm -edge 1 PEER_OUTPUT.pgm" \
+    "pamedge IMAGE.pgm > PEER_OUTPUT.pgm 2>/dev/null"
 whole_run "Edge: Gradient+Cell" "$(run_ours gradient_cell.txt)" "" ""
 whole_run "Edge: Gradient+BW_Threshold" "$(run_ours gradient_bw.txt)" \
-    "convert NOISE.pgm -edge 1 -threshold 12.5% PEER_OUTPUT.pgm" \
-    "pamedge NOISE.pgm 2>/dev/null | pamthreshold -simple -threshold=0.125 > PEER_OUTPUT.pbm"
+    "convert IMAGE.pgm -edge 1 -threshold 12.5% PEER_OUTPUT.pgm" \
+    "pamedge IMAGE.pgm 2>/dev/null | pamthreshold -simple -threshold=0.125 > PEER_OUTPUT.pbm"
 whole_run "SpotRemove" "$(run_ours spot_remove.txt)" "" \
-    "pgmtopbm -threshold NOISE.pgm | pbmclean > PEER_OUTPUT.pbm"
+    "pgmtopbm -threshold IMAGE.pgm | pbmclean > PEER_OUTPUT.pbm"
 whole_run "SpotFill" "$(run_ours spot_fill.txt)" "" \
-    "pgmtopbm -threshold NOISE.pgm | pbmclean > PEER_OUTPUT.pbm"
+    "pgmtopbm -threshold IMAGE.pgm | pbmclean > PEER_OUTPUT.pbm"
 
 in_process "Sharpen" BM_Sharpen
 in_process "Blur" BM_Blur

@@ -2,7 +2,7 @@
 # ImageMagick writes for most images) and the same image as a PNG, opened
 # in the editor (named at start) and converted to PGM, against ImageMagick
 # and netpbm reading the same files and writing PGM. Sourced by
-# bench/compare.sh; self-contained.
+# bench/compare.sh (once, with the noise image); self-contained.
 
 formats_rows() {
     section "Other image formats: 24-bit PCX and PNG"
@@ -10,7 +10,7 @@ formats_rows() {
     (
         cd formats
         cp ../DEFAULT.* ../DITHER.PRT .
-        "$MAKE_NOISE" --picture 2048 16000 GRAY.PCX GRAY.pgm
+        "$MAKE_NOISE" --realistic 2048 16000 GRAY.PCX GRAY.pgm
         # Three different planes: the picture, its negative, and it again
         # shifted, so that no colour is a gray.
         convert GRAY.pgm \( +clone -negate \) \( GRAY.pgm -roll +7+3 \) -combine -depth 8 ppm:RGB.ppm
@@ -32,4 +32,5 @@ formats_rows() {
     done
 }
 
-formats_rows
+# Once, in the noise image's folder: the files are made here.
+if [ "$IMAGE_KIND" = noise ]; then formats_rows; fi

@@ -1,4 +1,4 @@
-# Edit > Position and Edit > Size on the 2048 x 16 000 noise image: whole
+# Edit > Position and Edit > Size on each 2048 x 16 000 image: whole
 # runs (load, the command, save) against ImageMagick and netpbm on the same
 # pixels, and each operation inside the process against a plain copy.
 # Sourced by bench/compare.sh.
@@ -32,7 +32,7 @@ run_script() {
     shift
     {
         past_title
-        load_new NOISE.PCX
+        load_new IMAGE.PCX
         "$@"
         after_run
         save_entire OUT
@@ -53,16 +53,16 @@ run_script reduce.txt eval 'size_item 2; echo "key Enter"; echo "key Enter"; pic
 
 whole_run "Rotate 180 degrees" \
     '$QUILLORA --headless --script rotate.txt' \
-    'convert NOISE.pgm -rotate 180 PEER_OUTPUT.pgm' \
-    'pamflip -r180 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -rotate 180 PEER_OUTPUT.pgm' \
+    'pamflip -r180 IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Mirror left to right" \
     '$QUILLORA --headless --script mirror.txt' \
-    'convert NOISE.pgm -flop PEER_OUTPUT.pgm' \
-    'pamflip -lr NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -flop PEER_OUTPUT.pgm' \
+    'pamflip -lr IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Reduce_All to 8/16 both ways" \
     '$QUILLORA --headless --script reduce.txt' \
-    'convert NOISE.pgm -resize 50% PEER_OUTPUT.pgm' \
-    'pamscale 0.5 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -resize 50% PEER_OUTPUT.pgm' \
+    'pamscale 0.5 IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Copy the 592 x 383 window one row down" \
     '$QUILLORA --headless --script copy.txt' "" ""
 whole_run "Resize_Area 296 x 192 to 592 x 384" \

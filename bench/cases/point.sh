@@ -1,4 +1,4 @@
-# Point operations and the histogram on the 2048 x 16 000 noise image: whole
+# Point operations and the histogram on each 2048 x 16 000 image: whole
 # runs (load, operation on the entire image, save) against the nearest
 # ImageMagick and netpbm commands, and each operation inside the process
 # against a plain copy. Sourced by bench/compare.sh.
@@ -19,7 +19,7 @@ point_script() {  # NAME, then the keys from the Data menu to the operation
     local name="$1"; shift
     {
         past_title
-        load_new NOISE.PCX
+        load_new IMAGE.PCX
         data_menu
         printf '%s\n' "$@"
         entire_and_back
@@ -36,27 +36,27 @@ point_script remap.txt "$(pick 2)" "$(pick 1)"
 point_script equalize.txt "$(pick 6)"
 {
     past_title
-    load_new NOISE.PCX
+    load_new IMAGE.PCX
     pick 4; pick 1; pick 1; pick 1   # Analyze > Histogram > Entire_Image > Yes
     printf 'key Esc\n'
     exit_yes
 } > histogram.txt
 
 whole_run "Negative" '$QUILLORA --headless --script negative.txt' \
-    'convert NOISE.pgm -negate PEER_OUTPUT.pgm' 'pnminvert NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -negate PEER_OUTPUT.pgm' 'pnminvert IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Insert" '$QUILLORA --headless --script insert.txt' \
-    'convert NOISE.pgm -evaluate set 124 PEER_OUTPUT.pgm' ""
+    'convert IMAGE.pgm -evaluate set 124 PEER_OUTPUT.pgm' ""
 whole_run "BitAND" '$QUILLORA --headless --script bitand.txt' \
-    'convert NOISE.pgm -evaluate and 131 PEER_OUTPUT.pgm' 'pamfunc -andmask=0x83 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -evaluate and 131 PEER_OUTPUT.pgm' 'pamfunc -andmask=0x83 IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "BitOR" '$QUILLORA --headless --script bitor.txt' \
-    'convert NOISE.pgm -evaluate or 131 PEER_OUTPUT.pgm' 'pamfunc -ormask=0x83 NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -evaluate or 131 PEER_OUTPUT.pgm' 'pamfunc -ormask=0x83 IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Remap_Gray (identity curve)" '$QUILLORA --headless --script remap.txt' \
-    'convert NOISE.pgm \( -size 1x256 gradient: -rotate 90 \) -clut PEER_OUTPUT.pgm' ""
+    'convert IMAGE.pgm \( -size 1x256 gradient: -rotate 90 \) -clut PEER_OUTPUT.pgm' ""
 whole_run "Equalize" '$QUILLORA --headless --script equalize.txt' \
-    'convert NOISE.pgm -equalize PEER_OUTPUT.pgm' 'pnmhisteq NOISE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -equalize PEER_OUTPUT.pgm' 'pnmhisteq IMAGE.pgm > PEER_OUTPUT.pgm'
 whole_run "Histogram (load, count, no save)" '$QUILLORA --headless --script histogram.txt' \
-    'convert NOISE.pgm -format %c histogram:info:- > PEER_OUTPUT.txt' \
-    'pgmhist NOISE.pgm > PEER_OUTPUT.txt'
+    'convert IMAGE.pgm -format %c histogram:info:- > PEER_OUTPUT.txt' \
+    'pgmhist IMAGE.pgm > PEER_OUTPUT.txt'
 
 in_process "Negative" BM_Negative
 in_process "Insert" BM_Insert

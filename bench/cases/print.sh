@@ -1,4 +1,4 @@
-# Dither, halftone and print of the 2048 x 16 000 noise image: whole runs
+# Dither, halftone and print of each 2048 x 16 000 image: whole runs
 # (load, Burkes or a screen over the entire image, save; or load and print to
 # a file) against the nearest ImageMagick and netpbm commands, and the band
 # loop inside the process against a plain copy. Sourced by bench/compare.sh.
@@ -16,7 +16,7 @@ dither_script() {
     local file="$1" item="$2"
     {
         past_title
-        load_new NOISE.PCX
+        load_new IMAGE.PCX
         print_item 3; print_item 5; print_item "$item"; print_item 1
         print_wait
         echo "key Esc"
@@ -31,7 +31,7 @@ print_script() {
     local file="$1" printer="$2" resolution="$3"
     {
         past_title
-        load_new NOISE.PCX
+        load_new IMAGE.PCX
         print_item 5; print_item 3; print_item "$printer"
         if [ "$resolution" -gt 0 ]; then print_item 5; print_item 4; print_item "$resolution"; fi
         print_item 1; print_item 3; print_item 2; print_item 1
@@ -48,21 +48,21 @@ print_script print_epson.txt 1 0
 print_script print_laserjet.txt 2 4   # 300 dpi
 
 whole_run "Burkes_Dither" "\$QUILLORA --headless --script burkes.txt" \
-    "convert NOISE.pgm -dither FloydSteinberg -monochrome PEER_OUTPUT.pbm" \
-    "pamditherbw -fs NOISE.pgm > PEER_OUTPUT.pbm"
+    "convert IMAGE.pgm -dither FloydSteinberg -monochrome PEER_OUTPUT.pbm" \
+    "pamditherbw -fs IMAGE.pgm > PEER_OUTPUT.pbm"
 for n in 1 2 3; do
     whole_run "Halftone_$n" "\$QUILLORA --headless --script halftone_$n.txt" \
-        "convert NOISE.pgm -ordered-dither h6x6a PEER_OUTPUT.pbm" \
-        "pamditherbw -cluster4 NOISE.pgm > PEER_OUTPUT.pbm"
+        "convert IMAGE.pgm -ordered-dither h6x6a PEER_OUTPUT.pbm" \
+        "pamditherbw -cluster4 IMAGE.pgm > PEER_OUTPUT.pbm"
 done
 whole_run "Print Burkes_Dither, Epson 72 dpi" \
     "rm -f PRINTER_OUTPUT.PRN; \$QUILLORA --headless --script print_epson.txt --printer PRINTER_OUTPUT.PRN" \
     "" \
-    "pgmtopbm NOISE.pgm | pbmtoepson > PEER_OUTPUT.PRN"
+    "pgmtopbm IMAGE.pgm | pbmtoepson > PEER_OUTPUT.PRN"
 whole_run "Print Burkes_Dither, LaserJet 300 dpi" \
     "rm -f PRINTER_OUTPUT.PRN; \$QUILLORA --headless --script print_laserjet.txt --printer PRINTER_OUTPUT.PRN" \
     "" \
-    "pgmtopbm NOISE.pgm | pbmtolj -resolution 300 > PEER_OUTPUT.PRN"
+    "pgmtopbm IMAGE.pgm | pbmtolj -resolution 300 > PEER_OUTPUT.PRN"
 
 in_process "Burkes_Dither" BM_BurkesDither
 in_process "Halftone_1" BM_Halftone1

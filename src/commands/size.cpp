@@ -30,8 +30,8 @@ void resize_command() {
     select_area_by_mouse();
     if (area_cancelled) return;
     const SelectionRect& s = selection;
-    if (drag_new_size(s.sel_left, s.sel_top, store_layout.select_right,
-                      store_layout.select_bottom) == -1) {
+    if (drag_new_size(s.sel_left, s.sel_top, view.select_right,
+                      view.select_bottom) == -1) {
         erase_selected_rect();
         return;
     }

@@ -3,10 +3,12 @@
 #include "display/preview.h"
 
 #include "core/state.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/menus.h"
 #include "ui/messages.h"
+#include "ui/screen.h"
 
 void preview_mode_command() {
     int item = menu_choice(ML_ON_OFF);
@@ -20,7 +22,7 @@ void preview_mode_command() {
     } else if (item == 2) {
         store_layout.preview_mode = 0;
         show_status(STATUS_WORKING);
-        store_layout.scroll_x = 0;
+        view.scroll_x = 0;
         apply_layout();
         if (was_on) {
             clear_rows_from(uint16_t(store_layout.store_rows / 2));

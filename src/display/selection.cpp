@@ -33,8 +33,8 @@ bool edges_allocated(ScreenBlock* blocks) {
 
 // The image column and 0-based image row under a screen position.
 void show_pointer_position(int row, int column, int x, int y) {
-    show_image_position(row, column, 1, x - view.view_left + store_layout.scroll_x,
-                        y - view.view_top + store_layout.scroll_y - store_layout.top_row);
+    show_image_position(row, column, 1, x - view.view_left + view.scroll_x,
+                        y - view.view_top + view.scroll_y - store_layout.top_row);
 }
 
 bool pointer_at(int x, int y) { return mouse.mouse_x == x && mouse.mouse_y == y; }
@@ -116,9 +116,9 @@ void set_area_entire_image() {
 
 void set_area_from_selection() {
     const SelectionRect& s = selection;
-    work_area.area_x = uint16_t(s.sel_left - view.view_left + store_layout.scroll_x);
+    work_area.area_x = uint16_t(s.sel_left - view.view_left + view.scroll_x);
     work_area.area_width = uint16_t(s.sel_right - s.sel_left + 1);
-    work_area.area_y = uint16_t(s.sel_top - view.view_top + store_layout.scroll_y);
+    work_area.area_y = uint16_t(s.sel_top - view.view_top + view.scroll_y);
     work_area.area_depth = uint16_t(s.sel_bottom - s.sel_top + 1);
     work_area.area_window_row = uint16_t(s.sel_top - view.view_top);
     drag.selected_rect_copy[0] = drag.anchor_x;
@@ -242,8 +242,8 @@ int drag_moved_area() {
     drag.corner_x = selection.sel_right;
     drag.corner_y = selection.sel_bottom;
     // The pointer stands for the bottom right corner; the copy stays in the pane.
-    set_mouse_limits(view.view_left + w, view.view_top + h, store_layout.select_right,
-                     store_layout.select_bottom);
+    set_mouse_limits(view.view_left + w, view.view_top + h, view.select_right,
+                     view.select_bottom);
     set_mouse_position(selection.sel_right, selection.sel_bottom);
     do {
         show_cursor();
@@ -275,8 +275,8 @@ int drag_moved_area() {
 namespace {
 
 int drag_in_source_pane() {
-    return drag_selection(view.view_left, view.view_top, store_layout.select_right,
-                          store_layout.select_bottom);
+    return drag_selection(view.view_left, view.view_top, view.select_right,
+                          view.select_bottom);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "display/render.h"
 #include "display/zoom_view.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "ui/dialogs.h"
 #include "ui/input.h"
@@ -65,12 +66,12 @@ void zoom_in_menu() {
     s.preview_mode = 0;
     apply_layout();
     if (was_on) {
-        s.scroll_x = 0;
+        view.scroll_x = 0;
         shell.layout_dirty = 1;
         redraw_view();
     }
     const uint16_t full = uint16_t(view.view_width_full);
-    s.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
+    view.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
     zoom_row_limit = was_on ? half : 0;
 
     for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;) {
@@ -82,7 +83,7 @@ void zoom_in_menu() {
     s.preview_mode = was_on;
     apply_layout();
     const uint16_t pane = uint16_t(view.pane_width);
-    s.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
+    view.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
     if (s.preview_mode) {
         shell.layout_dirty = 1;
         redraw_view();

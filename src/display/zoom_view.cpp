@@ -75,8 +75,8 @@ void close_panel(const PanelView& v) {
 // shown part of the store.
 void confine_for_navigation(const PanelView& v) {
     const int half_x = v.columns / 2, half_y = v.rows / 2;
-    int bottom = store_layout.select_bottom;
-    const int last_row_y = view.view_top + int(row_limit()) - 1 - int(store_layout.scroll_y);
+    int bottom = view.select_bottom;
+    const int last_row_y = view.view_top + int(row_limit()) - 1 - int(view.scroll_y);
     if (last_row_y < bottom) bottom = last_row_y;
     set_mouse_limits(view.view_left + half_x, view.view_top + half_y, view.view_right - half_x,
                      bottom - half_y);
@@ -145,8 +145,8 @@ void paint_cell(PanelView& v) {
     change_save_rect(UndoRect{v.first_column(), v.columns, store_row, 1});
     store_write_row(row, v.columns, store_row, v.first_column());
 
-    const int x = view.view_left + v.first_column() + c.column - store_layout.scroll_x;
-    const int y = view.view_top + int(store_row) - store_layout.scroll_y;
+    const int x = view.view_left + v.first_column() + c.column - view.scroll_x;
+    const int y = view.view_top + int(store_row) - view.scroll_y;
     const int colour = zoom_edit_value / 16;
     if (!panel_covers(v.place, x, y)) fill_rect(x, y, x, y, colour);
     set_block_pixel(buffers.screen_save_block, x - v.place.save_x1, y - v.place.save_y1, colour);
@@ -160,8 +160,8 @@ void show_pointer_position(const PanelView& v) {
         x = v.first_column() + c.column;
         y = v.first_row() + c.row;
     } else {
-        x = store_layout.scroll_x + mouse.mouse_x - view.view_left;
-        y = store_layout.scroll_y + mouse.mouse_y - view.view_top;
+        x = view.scroll_x + mouse.mouse_x - view.view_left;
+        y = view.scroll_y + mouse.mouse_y - view.view_top;
     }
     show_image_position(READOUT_ROW, READOUT_COLUMN, 1, x, y - store_layout.top_row);
 }
@@ -197,9 +197,9 @@ void toggle_mode(PanelView& v) {
 // The pointer's centre in store terms while navigating, and the side the
 // panel belongs on: away from the half of the window the centre is in.
 PanelSide take_centre(PanelView& v) {
-    v.centre_column = uint16_t(store_layout.scroll_x + mouse.mouse_x - view.view_left);
-    v.centre_row = uint16_t(store_layout.scroll_y + mouse.mouse_y - view.view_top);
-    return v.centre_column > store_layout.scroll_x + view.pane_width / 2 ? PANEL_LEFT
+    v.centre_column = uint16_t(view.scroll_x + mouse.mouse_x - view.view_left);
+    v.centre_row = uint16_t(view.scroll_y + mouse.mouse_y - view.view_top);
+    return v.centre_column > view.scroll_x + view.pane_width / 2 ? PANEL_LEFT
                                                                          : PANEL_RIGHT;
 }
 

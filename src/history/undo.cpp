@@ -16,6 +16,8 @@
 #include "core/state.h"
 #include "store/layout.h"
 #include "store/row_store.h"
+#include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct Piece {
 // stride, scroll position) and its name.
 struct Snapshot {
     StoreLayout layout;
+    uint16_t scroll_x = 0, scroll_y = 0;  // where the window was
     std::string name;
     std::unique_ptr<uint8_t[]> rows;
     size_t size = 0;
@@ -146,6 +149,8 @@ bool take_snapshot(Snapshot& out, size_t size) {
     out.rows.reset(allocate(size));
     if (!out.rows) return false;
     out.layout = store_layout;
+    out.scroll_x = view.scroll_x;
+    out.scroll_y = view.scroll_y;
     out.name = history.name_field ? std::string(history.name_field) : std::string();
     out.size = size;
     if (size) store_read_row(out.rows.get(), uint32_t(size), 0, 0);
@@ -156,6 +161,8 @@ void put_snapshot(const Snapshot& snap) {
     StoreLayout layout = snap.layout;
     layout.preview_mode = store_layout.preview_mode;  // a setting, not part of the image
     store_layout = layout;
+    view.scroll_x = snap.scroll_x;
+    view.scroll_y = snap.scroll_y;
     compute_capacity();
     if (snap.size) store_write_row(snap.rows.get(), uint32_t(snap.size), 0, 0);
     clear_rows_from(uint16_t(snap.size / std::max<uint16_t>(1, layout.row_stride)));

@@ -9,6 +9,7 @@
 #include "pcx/pcx_codec.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/messages.h"
@@ -271,8 +272,8 @@ uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
     StoreLayout& s = store_layout;
     if (mode == LOAD_NEW) {
         s.image_depth = 0;
-        s.scroll_x = 0;
-        s.scroll_y = s.top_row;
+        view.scroll_x = 0;
+        view.scroll_y = s.top_row;
         s.image_present = 0;
     }
     if (!s.image_present) {

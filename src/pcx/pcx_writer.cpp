@@ -100,7 +100,10 @@ bool write_group(std::FILE* file, const EncodeGroup& g) {
     return true;
 }
 
-EncodeGroup encode_groups[2];
+// Groups started and not yet written: a worker that the system puts aside
+// in the middle of a task holds up only its own group while the others go on.
+constexpr uint32_t GROUPS_IN_FLIGHT = 4;
+EncodeGroup encode_groups[GROUPS_IN_FLIGHT];
 
 }  // namespace
 
@@ -110,28 +113,27 @@ bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint
     if (static_cast<uint32_t>(first_column) + width > stride) return false;
     if (depth == 0 || width == 0) return true;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
-    EncodeGroup* now = &encode_groups[0];
-    EncodeGroup* next = &encode_groups[1];
     // Whatever ends this function, no task is left running on its groups.
-    platform::TaskSetFinisher finish_now{encode_groups[0].tasks};
-    platform::TaskSetFinisher finish_next{encode_groups[1].tasks};
-    uint32_t r = first_row;
-    start_group(*now, first_column, width, r, std::min(GROUP_ROWS, end - r), first_row, depth);
-    r += now->count;
-    for (;;) {
-        // The next group is read while the pool encodes this one, and
-        // encoded while this one is written.
-        const bool more = r < end;
-        if (more) {
-            start_group(*next, first_column, width, r, std::min(GROUP_ROWS, end - r), first_row,
-                        depth);
-            r += next->count;
+    platform::TaskSetFinisher finishers[GROUPS_IN_FLIGHT] = {
+        {encode_groups[0].tasks}, {encode_groups[1].tasks}, {encode_groups[2].tasks},
+        {encode_groups[3].tasks}};
+    uint32_t r = first_row, started = 0, written = 0;
+    const uint32_t groups = (depth + GROUP_ROWS - 1) / GROUP_ROWS;
+    while (written < groups) {
+        // The next groups are read while the pool encodes the ones before,
+        // and encoded while those are written, in order.
+        for (; started < groups && started - written < GROUPS_IN_FLIGHT; ++started) {
+            const uint32_t count = std::min(GROUP_ROWS, end - r);
+            start_group(encode_groups[started % GROUPS_IN_FLIGHT], first_column, width, r, count,
+                        first_row, depth);
+            r += count;
         }
-        platform::finish_tasks(now->tasks);
-        if (!write_group(file, *now)) return false;
-        if (!more) return true;
-        std::swap(now, next);
+        EncodeGroup& g = encode_groups[written % GROUPS_IN_FLIGHT];
+        platform::finish_tasks(g.tasks);
+        if (!write_group(file, g)) return false;
+        ++written;
     }
+    return true;
 }
 
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {

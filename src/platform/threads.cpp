@@ -98,11 +98,14 @@ struct Pool {
             TaskSet* set = nullptr;
             work.wait(hold, [&] { return stopping || (set = open_set(id)) != nullptr; });
             if (stopping) return;
+            // Counted in under the lock, out under it again: the finishing
+            // thread lets the set go only once no worker is left inside it,
+            // so none touches it after it ends.
+            ++set->users;
             hold.unlock();
             run_remaining(*set);
             hold.lock();
-            // The finishing thread waits under the lock, so it sees this.
-            if (set->done.load(std::memory_order_acquire) >= set->count) ended.notify_all();
+            if (--set->users == 0) ended.notify_all();
         }
     }
 };
@@ -149,7 +152,9 @@ void finish_tasks(TaskSet& set) {
     if (!set.queued) return;  // no other thread could take a task
     Pool& p = pool();
     std::unique_lock<std::mutex> hold(p.lock);
-    p.ended.wait(hold, [&] { return set.done.load(std::memory_order_acquire) >= set.count; });
+    p.ended.wait(hold, [&] {
+        return set.users == 0 && set.done.load(std::memory_order_acquire) >= set.count;
+    });
     std::erase(p.sets, &set);
     set.queued = false;
 }

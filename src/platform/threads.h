@@ -20,6 +20,7 @@ struct TaskSet {
     std::atomic<uint32_t> next{0};
     std::atomic<uint32_t> done{0};
     bool queued = false;  // handed to the pool and not yet finished
+    uint32_t users = 0;   // pool threads inside the set (under the pool's lock)
 };
 
 // The threads work runs on, the caller's among them: QUILLORA_THREADS when

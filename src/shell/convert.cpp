@@ -14,6 +14,7 @@
 #include "platform/desktop.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/messages.h"

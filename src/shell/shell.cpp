@@ -22,6 +22,7 @@
 #include "platform/platform.h"
 #include "shell/history_keys.h"
 #include "shell/status_screen.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"

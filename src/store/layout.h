@@ -1,5 +1,5 @@
-// The store's shape: row stride, capacity, where the image lies, preview
-// halves, scroll limits and the selection edges.
+// The store's shape: row stride, capacity, where the image lies and the
+// preview halves.
 #pragma once
 
 #include <cstdint>
@@ -20,19 +20,14 @@ struct StoreLayout {
     uint16_t image_depth = 0;
     uint8_t image_present = 0;
     uint8_t preview_mode = 0;
-    uint16_t scroll_limit_x = 0;
-    uint16_t scroll_limit_y = 2;
-    int select_right = 615;
-    int select_bottom = 451;
-    // The scroll position: first image column and first store row shown.
-    uint16_t scroll_x = 0;
-    uint16_t scroll_y = 2;
 };
 extern StoreLayout store_layout;
 
 void compute_capacity();
-void apply_layout();
-void update_scroll_limits();
+// The capacity, then the halves: preview mode stays on only when both halves
+// are deeper than window_depth rows and the image with its margins fits in
+// the source half. False when preview mode was on and had to go.
+bool lay_out_halves(int window_depth);
 void prepare_result_half();
 
 // The rows an operation may read as its source: the whole store, or the

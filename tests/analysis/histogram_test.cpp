@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "display/screen_fixture.h"
 #include "core/state.h"

@@ -16,9 +16,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // From the bottom up; docs/architecture.md describes each layer.
-const std::vector<std::string> LAYERS = {"platform", "core",     "ui",    "store", "history",
-                                         "display",  "curves",   "pcx",   "analysis", "print",
-                                         "ops",      "commands", "shell"};
+const std::vector<std::string> LAYERS = {"platform", "core",    "ui",       "store",
+                                         "view",     "history", "display",  "curves",
+                                         "pcx",      "analysis", "print",   "ops",
+                                         "commands", "shell"};
 
 int layer_of(const std::string& folder) {
     auto it = std::find(LAYERS.begin(), LAYERS.end(), folder);

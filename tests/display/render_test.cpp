@@ -2,6 +2,7 @@
 // image, the result pane in preview mode, work-area redraws and the layout.
 #include <gtest/gtest.h>
 
+#include "view/view_layout.h"
 #include "display/render.h"
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"
@@ -18,8 +19,8 @@ TEST_F(Render, WindowShowsTheTopFourBitsFromTheScrollPosition) {
         int scroll_x;
     } cases[] = {{0}, {5}, {8}};
     for (const auto& c : cases) {
-        store_layout.scroll_x = uint16_t(c.scroll_x);
-        store_layout.scroll_y = store_layout.top_row;
+        view.scroll_x = uint16_t(c.scroll_x);
+        view.scroll_y = store_layout.top_row;
         shell.image_dirty = 1;
         redraw_view();
         for (int j = 0; j < view.view_depth; ++j)
@@ -34,7 +35,7 @@ TEST_F(Render, WindowShowsTheTopFourBitsFromTheScrollPosition) {
 
 TEST_F(Render, ScrollingDownShowsLaterStoreRows) {
     store_image(592, 500, image_pixel);
-    store_layout.scroll_y = 2 + 110;
+    view.scroll_y = 2 + 110;
     shell.image_dirty = 1;
     redraw_view();
     for (int j : {0, 1, 200, 383})
@@ -86,8 +87,8 @@ TEST_F(Render, PreviewModeShowsTheResultHalfInTheRightPane) {
         store_write_row(row.data(), store_layout.row_stride,
                         uint16_t(store_layout.result_offset + 2 + y), 0);
     }
-    store_layout.scroll_x = 4;
-    store_layout.scroll_y = 2 + 10;
+    view.scroll_x = 4;
+    view.scroll_y = 2 + 10;
     shell.layout_dirty = 1;
     redraw_view();
     for (int j : {0, 45, 89})

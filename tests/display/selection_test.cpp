@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "view/view_layout.h"
 #include "display/render.h"
 #include "display/screen_fixture.h"
 #include "display/screen_probe.h"
@@ -41,7 +42,7 @@ protected:
         fill_rect(24, 68, 615, 451, 6);
     }
     int drag_window() {
-        return drag_selection(24, 68, store_layout.select_right, store_layout.select_bottom);
+        return drag_selection(24, 68, view.select_right, view.select_bottom);
     }
 };
 
@@ -120,8 +121,8 @@ TEST_F(Area, RubberBandShowsTheComplementAndLeavesNoTrace) {
 }
 
 TEST_F(Area, PositionsShownAreImageCoordinatesWithTheScrollOffset) {
-    store_layout.scroll_x = 7;
-    store_layout.scroll_y = 2 + 30;
+    view.scroll_x = 7;
+    view.scroll_y = 2 + 30;
     script("drag 34 78 44 90\nclick 44 90 right\n");
     ASSERT_EQ(drag_window(), 0);
     // Anchor (10 + 7, 10 + 30) at row 3, column 61; corner at row 2, column 71.
@@ -130,8 +131,8 @@ TEST_F(Area, PositionsShownAreImageCoordinatesWithTheScrollOffset) {
 }
 
 TEST_F(Area, SelectionBecomesAStoreAreaThroughTheScrollPosition) {
-    store_layout.scroll_x = 10;
-    store_layout.scroll_y = 50;
+    view.scroll_x = 10;
+    view.scroll_y = 50;
     drag.anchor_x = 30, drag.anchor_y = 70;
     selection = {30, 70, 39, 84};
     set_area_from_selection();
@@ -273,7 +274,7 @@ TEST_F(Area, PreviewModeConfinesTheSelectionToTheSourcePane) {
     store_layout.preview_mode = 1;
     apply_layout();
     update_scroll_limits();
-    ASSERT_EQ(store_layout.select_right, 317);
+    ASSERT_EQ(view.select_right, 317);
     script(item(2) + "drag 300 100 500 200\nclick 500 200 right\n" + item(1));
     choose_work_area();
     ASSERT_FALSE(area_cancelled);

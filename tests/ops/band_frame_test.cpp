@@ -16,6 +16,7 @@
 #include "ops/filters.h"
 #include "ops/spots.h"
 #include "platform/platform_state.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/screen_fixture.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 

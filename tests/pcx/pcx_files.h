@@ -19,6 +19,7 @@
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
+#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "support/pcx_file.h"

@@ -4,6 +4,7 @@
 #include <numeric>
 #include <vector>
 
+#include "view/view_layout.h"
 #include "curves/curves.h"
 #include "display/screen_fixture.h"
 #include "print/bands.h"

@@ -113,10 +113,10 @@ TEST_F(ScreenTest, HorizontalThumbSitsAtItsOffset) {
 }
 
 TEST_F(ScreenTest, ImageBarsFollowTheScrollPosition) {
-    store_layout.scroll_limit_x = 1456;
-    store_layout.scroll_x = 1456;
-    store_layout.scroll_limit_y = 375;
-    store_layout.scroll_y = 375;
+    view.scroll_limit_x = 1456;
+    view.scroll_x = 1456;
+    view.scroll_limit_y = 375;
+    view.scroll_y = 375;
     draw_image_hbar();
     draw_image_vbar();
     EXPECT_EQ(count(603, 455, 617, 469, track_color), 0);

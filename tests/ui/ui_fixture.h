@@ -31,6 +31,7 @@ protected:
         build_menu_lines();
         install_scroll_hooks();
         store_layout = StoreLayout{};
+        view = ViewLayout{};
         shell.layout_dirty = 0;
         shell.image_dirty = 0;
         menu_state.scroll_keys_enabled = 1;

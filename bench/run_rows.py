@@ -1,0 +1,206 @@
+#!/usr/bin/env python3
+"""Times the rows bench/compare.sh recorded and prints the Markdown tables.
+
+    run_rows.py ROWS.tsv RUNS BENCH_OPS HAVE_IMAGEMAGICK HAVE_NETPBM
+
+Whole-process rows: each command is run once to warm the cache (a command
+that fails shows as "failed"), then RUNS times in turn, ours and each
+peer's one after the other, so that a change in the machine's load falls on
+all of them alike. A row shows the median time of each command and, for
+each peer, the ratio of the medians (peer / ours: above 1, we are faster)
+with the lowest and highest ratio of one turn's pair of runs.
+
+In-process rows: one run of bench_ops with RUNS repetitions of every
+benchmark asked for and of BM_copy, the plain copy of the image's bytes;
+the median of each, over BM_copy's median.
+"""
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+IMAGES = ["noise", "realistic", "dithered"]
+
+
+def read_rows(path):
+    rows = []
+    with open(path) as f:
+        for line in f:
+            fields = line.rstrip("\n").split("\t")
+            fields += [""] * (8 - len(fields))
+            kind, section, image, folder, label, first, second, third = fields[:8]
+            rows.append(dict(kind=kind, section=section, image=image, folder=folder,
+                             label=label, commands=[first, second, third]))
+    return rows
+
+
+def run_once(command, folder):
+    start = time.perf_counter()
+    done = subprocess.run(["bash", "-c", command], cwd=folder, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.DEVNULL)
+    elapsed = time.perf_counter() - start
+    return elapsed if done.returncode == 0 else None
+
+
+def time_row(row, runs, have):
+    """Per command: its times, None when it failed, [] when there is none."""
+    folder = row["folder"]
+    commands = [c if c and have[k] else "" for k, c in enumerate(row["commands"])]
+    ok = [bool(c) and run_once(c, folder) is not None for c in commands]
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for k, c in enumerate(commands):
+            if ok[k]:
+                t = run_once(c, folder)
+                if t is None:
+                    ok[k] = False
+                else:
+                    times[k].append(t)
+    return [[] if not c else times[k] if ok[k] else None for k, c in enumerate(commands)]
+
+
+def seconds(times):
+    if times is None:
+        return "failed"
+    if not times:
+        return "-"
+    return "%.3f" % statistics.median(times)
+
+
+def ratio(peer, ours):
+    if not peer or not ours:
+        return "-", None
+    median = statistics.median(peer) / statistics.median(ours)
+    pairs = [p / o for p, o in zip(peer, ours)]
+    return "%.2f (%.2f-%.2f)" % (median, min(pairs), max(pairs)), median
+
+
+def run_benchmarks(rows, runs, bench_ops):
+    names = sorted({r["commands"][0] for r in rows if r["kind"] == "inproc"} | {"BM_copy"})
+    pattern = "^(" + "|".join(names) + ")$"
+    out = "ops.json"
+    subprocess.run([bench_ops, "--benchmark_filter=" + pattern,
+                    "--benchmark_repetitions=%d" % runs, "--benchmark_format=json",
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                   stdout=subprocess.DEVNULL, check=False)
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+    times = {}
+    try:
+        data = json.load(open(out))
+    except (OSError, ValueError):
+        return {}
+    for b in data["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration" and "error_occurred" not in b:
+            name = b.get("run_name", b["name"])
+            times.setdefault(name, []).append(b["real_time"] * scale[b["time_unit"]])
+    return times
+
+
+def cpu_model():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "this machine"
+
+
+def main():
+    rows_path, runs, bench_ops, have_im, have_nb = sys.argv[1:6]
+    runs = int(runs)
+    have = [True, have_im == "1", have_nb == "1"]
+    rows = read_rows(rows_path)
+    load_before = os.getloadavg()
+    started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
+
+    sections = []
+    for r in rows:
+        if r["section"] not in sections:
+            sections.append(r["section"])
+    whole = {}
+    for r in rows:
+        if r["kind"] == "whole":
+            print("  timing: %s (%s)" % (r["label"], r["image"]), file=sys.stderr, flush=True)
+            whole[id(r)] = time_row(r, runs, have)
+            ours, im, nb = whole[id(r)]
+            print("    %s | %s %s | %s %s" % (seconds(ours), seconds(im), ratio(im, ours)[0],
+                                             seconds(nb), ratio(nb, ours)[0]), file=sys.stderr,
+                  flush=True)
+    print("Running bench_ops ...", file=sys.stderr)
+    bench = run_benchmarks(rows, runs, bench_ops)
+    load_after = os.getloadavg()
+
+    copy = bench.get("BM_copy", [])
+    copy_median = statistics.median(copy) if copy else None
+    print("Measured %s on %s (%d processors), %d interleaved runs of each command;"
+          % (started, cpu_model(), os.cpu_count() or 0, runs))
+    print("load average %.1f before and %.1f after the run. BM_copy (a plain copy of"
+          % (load_before[0], load_after[0]))
+    if copy:
+        print("2048 x 16 000 bytes): median %.2f ms, fastest %.2f ms." % (copy_median, min(copy)))
+    else:
+        print("2048 x 16 000 bytes) did not run.")
+
+    summary = {image: [] for image in IMAGES}
+    for title in sections:
+        members = [r for r in rows if r["section"] == title]
+        w = [r for r in members if r["kind"] == "whole"]
+        p = [r for r in members if r["kind"] == "inproc"]
+        if not w and not p:
+            continue
+        print()
+        print("### " + title)
+        if w:
+            print()
+            print("| Whole process | Image | Quillora (s) | ImageMagick (s) | ImageMagick / Quillora "
+                  "| netpbm (s) | netpbm / Quillora |")
+            print("|---|---|---:|---:|---:|---:|---:|")
+            labels = []
+            for r in w:
+                if r["label"] not in labels:
+                    labels.append(r["label"])
+            for label in labels:
+                for r in w:
+                    if r["label"] != label:
+                        continue
+                    ours, im, nb = whole[id(r)]
+                    im_ratio, im_value = ratio(im, ours)
+                    nb_ratio, nb_value = ratio(nb, ours)
+                    peers = [v for v in (im_value, nb_value) if v is not None]
+                    if peers:
+                        summary[r["image"]].append((min(peers), label))
+                    print("| %s | %s | %s | %s | %s | %s | %s |" % (
+                        label, r["image"], seconds(ours), seconds(im), im_ratio, seconds(nb),
+                        nb_ratio))
+        if p:
+            print()
+            print("| In process | Image | Benchmark | Median (ms) | Median / BM_copy |")
+            print("|---|---|---|---:|---:|")
+            for r in p:
+                name = r["commands"][0]
+                t = bench.get(name)
+                median = statistics.median(t) if t else None
+                shown = "%.2f" % median if median is not None else "failed"
+                over = "%.2f" % (median / copy_median) if median is not None and copy_median else "-"
+                print("| %s | %s | `%s` | %s | %s |" % (r["label"], r["image"], name, shown, over))
+
+    print()
+    print("### Against the fastest peer")
+    print()
+    print("| Image | Rows | Median of the rows | Lowest | Rows below 1.0 |")
+    print("|---|---:|---:|---:|---|")
+    for image in IMAGES:
+        values = summary[image]
+        if not values:
+            continue
+        ratios = sorted(v for v, _ in values)
+        below = ", ".join("%s (%.2f)" % (label, v) for v, label in values if v < 1.0) or "none"
+        print("| %s | %d | %.2f | %.2f | %s |" % (image, len(values), statistics.median(ratios),
+                                                 ratios[0], below))
+
+
+if __name__ == "__main__":
+    main()
