@@ -64,7 +64,16 @@ const STEPS = [
   // A picture dropped on the screen opens as a new image.
   'drop DROPPED.PNG', 'idle 20', ...item(1), 'idle 10',
   'shot dropped',
+  // The tall sample, then the wheel over the screen: down, and down with
+  // Shift, scroll as PgDn and Tab do (the native run types those keys).
+  ...LOAD_NEW, 'key Down', 'key Down', 'key Down', 'key Down', 'key Enter', ...item(1), 'idle 10',
+  'shot tall',
+  'move 300 250', 'wheel down', 'idle 10', 'wheel shift down', 'idle 10',
+  'shot wheel',
 ];
+
+// What a notch of the wheel is in the native script: the key the window gives.
+const WHEEL_KEYS = { 'down': 'key PgDn', 'up': 'key PgUp', 'shift down': 'key Tab', 'shift up': 'key ShiftTab' };
 
 // ---- helpers ---------------------------------------------------------------------
 
@@ -137,12 +146,16 @@ function nativeRun(folder) {
   const script = [];
   for (const s of STEPS) {
     if (s.startsWith('upload ')) continue;  // the native folder has the file
+    if (s.startsWith('wheel ')) { script.push(WHEEL_KEYS[s.slice(6)]); continue; }
     script.push(s.startsWith('shot ') ? s + '.png' : s);
   }
   fs.writeFileSync(path.join(folder, 'script.txt'), script.join('\n') + '\n');
   const r = spawnSync(native, ['--headless', '--script', 'script.txt'], { cwd: folder, encoding: 'utf8' });
   // The script ends by running out (code 3) once the last screen is taken.
   if (r.status !== 3) throw new Error('the native run ended with ' + r.status + ': ' + r.stderr);
+  // The wheel's screen is worth comparing only if the scroll keys moved the view.
+  if (fs.readFileSync(path.join(folder, 'wheel.png')).equals(fs.readFileSync(path.join(folder, 'tall.png'))))
+    throw new Error('the scroll keys left the tall image where it was');
   const p = spawnSync(native, ['--print-preview', 'LPT1.PRN', 'preview.png'], { cwd: folder, encoding: 'utf8' });
   if (p.status !== 0) throw new Error('the native print preview failed: ' + p.stderr);
 }
@@ -285,6 +298,12 @@ async function main() {
           document.getElementById('screen').dispatchEvent(
             new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
         }, bytes, arg);
+      } else if (word === 'wheel') {
+        // One notch, as a mouse wheel gives it (100 pixels a notch).
+        const shift = arg.startsWith('shift ');
+        if (shift) await page.keyboard.down('Shift');
+        await page.mouse.wheel({ deltaY: arg.endsWith('down') ? 100 : -100 });
+        if (shift) await page.keyboard.up('Shift');
       } else if (word === 'type') {
         for (const c of arg) await page.keyboard.press(c);
         events = arg.length;
@@ -341,6 +360,27 @@ async function main() {
     if (picture.phys !== dotsPerMetre || Math.abs(picture.inches - inches) > 1e-3)
       fail(`print preview: ${picture.inches} in wide at ${picture.phys} dots a metre, not ${inches} in at ${dotsPerMetre}`);
     else console.log(`ok: the print preview is shown ${inches.toFixed(3)} in wide and keeps its resolution`);
+
+    // The Print button hands the page to the browser's print dialog (stubbed
+    // here to count the call); printed, the page shows the job's preview
+    // alone, at its true size (96 CSS pixels an inch), and not the screen.
+    await page.evaluate(() => { window.printCalls = 0; window.print = () => { window.printCalls++; }; });
+    await page.click('#print');
+    await page.emulateMediaType('print');
+    const printed = await page.evaluate(() => {
+      const shown = (el) => !!el && el.getClientRects().length > 0 && el.getBoundingClientRect().width > 0;
+      const img = document.querySelector('#pages img');
+      return { calls: window.printCalls, preview: shown(img), width: img ? img.getBoundingClientRect().width : 0,
+               screen: shown(document.getElementById('screen')), button: shown(document.getElementById('print')) };
+    });
+    await page.emulateMediaType(null);
+    if (printed.calls !== 1) fail(`the Print button called the print dialog ${printed.calls} times`);
+    else if (!printed.preview || printed.screen || printed.button)
+      fail(`printed, the page shows the preview ${printed.preview}, the screen ${printed.screen}, ` +
+           `the button ${printed.button}`);
+    else if (Math.abs(printed.width - inches * 96) > 0.5)
+      fail(`printed, the preview is ${printed.width} CSS pixels wide, not ${inches * 96}`);
+    else console.log(`ok: Print opens the print dialog once, with the preview alone on the page, ${inches.toFixed(3)} in wide`);
 
     // After a reload the saved file is still in the folder, unchanged.
     await page.reload();

@@ -14,8 +14,10 @@ target_include_directories(quillora_core PUBLIC ${CMAKE_SOURCE_DIR}/src)
 # One thread: a page served without cross-origin isolation has no shared memory.
 target_compile_definitions(quillora_core PUBLIC QUILLORA_VERSION="${PROJECT_VERSION}" QUILLORA_LIBPNG=0
   QUILLORA_NO_THREADS)
-# WebAssembly SIMD: the row loops vectorize as they do for x86.
-target_compile_options(quillora_core PUBLIC -fexceptions -msimd128)
+# WebAssembly SIMD: the row loops vectorize as they do for x86. Bulk memory:
+# a copy of a row is one memory.copy instruction, where the library's memcpy
+# would call out to JavaScript for every copy of 512 bytes or more.
+target_compile_options(quillora_core PUBLIC -fexceptions -msimd128 -mbulk-memory)
 # --init has no folder of installed data in the page; the page fills the
 # working folder itself.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/desktop.cpp APPEND PROPERTY COMPILE_DEFINITIONS
@@ -25,7 +27,7 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/src/platform/desktop.cpp APPEND PROPERTY
 add_executable(quillora ${CMAKE_SOURCE_DIR}/web/main.cpp)
 target_link_libraries(quillora PRIVATE quillora_core)
 target_link_options(quillora PRIVATE
-  -fexceptions -msimd128 -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
+  -fexceptions -msimd128 -mbulk-memory -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB -sMAXIMUM_MEMORY=2GB
   -sFORCE_FILESYSTEM=1 -lidbfs.js -sEXIT_RUNTIME=1
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 #include "core/state.h"
 #include "curves/curves.h"
@@ -179,11 +182,55 @@ int kernel_weight(const int16_t* kernel) {
     return w;
 }
 
+#if defined(__wasm_simd128__)
+// The WebAssembly compiler widens the plain loop below to 32-bit lanes and
+// spends most of its time unpacking bytes; this form keeps the sum in 16-bit
+// lanes, eight pixels a step, and widens only the quotient's product (there
+// is no 16-bit high multiply). The arithmetic is the plain loop's, wrapping
+// sum included, so the results are the same. The shift is a constant: a
+// variable one is split into one shift a lane. Returns the first column left.
+template <int SHIFT>
+int weighted_row_16_wasm(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out,
+                         int x, int end, const int16_t* k, uint16_t multiplier) {
+    v128_t kv[9];
+    for (int j = 0; j < 9; ++j) kv[j] = wasm_i16x8_splat(k[j]);
+    const v128_t m = wasm_i32x4_splat(int32_t(multiplier));
+    const auto row_sum = [&](const uint8_t* p, int i, const v128_t* kr) {
+        return wasm_i16x8_add(
+            wasm_i16x8_add(wasm_i16x8_mul(kr[0], wasm_u16x8_load8x8(p + i - 1)),
+                           wasm_i16x8_mul(kr[1], wasm_u16x8_load8x8(p + i))),
+            wasm_i16x8_mul(kr[2], wasm_u16x8_load8x8(p + i + 1)));
+    };
+    int i = x;
+    for (; i + 8 <= end; i += 8) {
+        const v128_t s = wasm_i16x8_add(wasm_i16x8_add(row_sum(a, i, kv), row_sum(b, i, kv + 3)),
+                                        row_sum(c, i, kv + 6));
+        // |s| as unsigned (|-32768| is 32768); its product with the
+        // multiplier is below 2^31, so one 32-bit shift takes both steps.
+        const v128_t n = wasm_i16x8_abs(s);
+        const v128_t low = wasm_u32x4_shr(wasm_i32x4_mul(wasm_u32x4_extend_low_u16x8(n), m), 16 + SHIFT);
+        const v128_t high = wasm_u32x4_shr(wasm_i32x4_mul(wasm_u32x4_extend_high_u16x8(n), m), 16 + SHIFT);
+        const v128_t q = wasm_u16x8_narrow_i32x4(low, high);
+        const v128_t negative = wasm_i16x8_shr(s, 15);
+        const v128_t signed_q = wasm_i16x8_sub(wasm_v128_xor(q, negative), negative);
+        const v128_t v = wasm_i16x8_add(wasm_u16x8_load8x8(b + i), signed_q);
+        // The narrowing saturates to 0..255, the clamp below.
+        wasm_v128_store64_lane(out + i, wasm_u8x16_narrow_i16x8(v, v), 0);
+    }
+    return i;
+}
+#endif
+
 // Kernels whose sum stays inside 16 bits (Sharpen, Blur and most user
 // filters): the sum, the quotient and the pixel in 16-bit lanes.
 ROW_KERNEL_BODY
 void weighted_row_16(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8_t* out, int x,
                      int end, const int16_t* k, Reciprocal r) {
+#if defined(__wasm_simd128__)
+    // Divisors 9..16 shift by 3, 17..29 by 4.
+    if (r.shift == 3) x = weighted_row_16_wasm<3>(a, b, c, out, x, end, k, r.multiplier);
+    else if (r.shift == 4) x = weighted_row_16_wasm<4>(a, b, c, out, x, end, k, r.multiplier);
+#endif
     const int16_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5], k6 = k[6],
                   k7 = k[7], k8 = k[8];
     const uint16_t m = r.multiplier;
