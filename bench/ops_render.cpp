@@ -5,6 +5,7 @@
 #include "core/state.h"
 #include "display/render.h"
 #include "store/layout.h"
+#include "ui/screen.h"
 
 namespace {
 
