@@ -154,11 +154,23 @@ struct WindowManager {
     }
     // Returns once the manager has announced itself on the root window
     // (bounded), so that it manages the program's window from the start.
-    void start(const std::string& display, const fs::path& log) {
-        pid = spawn({"evilwm", "-fn", "fixed"}, display, {}, log);
+    // On a busy machine the manager now and then fails to open a display
+    // that has just come up and ends at once: it is started again then.
+    bool start(const std::string& display, const fs::path& log) {
         const std::string check = "DISPLAY=" + display +
                                   " xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
-        for (int i = 0; i < 100 && std::system(check.c_str()) != 0; ++i) std::this_thread::sleep_for(50ms);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            pid = spawn({"evilwm", "-fn", "fixed"}, display, {}, log);
+            for (int i = 0; i < 200; ++i) {
+                if (std::system(check.c_str()) == 0) return true;
+                if (waitpid(pid, nullptr, WNOHANG) == pid) break;  // ended: start it again
+                std::this_thread::sleep_for(50ms);
+            }
+            if (waitpid(pid, nullptr, WNOHANG) == 0) return false;  // running, never announced
+            pid = -1;
+            std::this_thread::sleep_for(200ms);
+        }
+        return false;
     }
 };
 
@@ -190,7 +202,9 @@ protected:
             fs::copy_file(fs::path(QUILLORA_SOURCE_DIR) / "data" / f, folder / f);
         prepare_folder();
         ASSERT_TRUE(x.start(folder / "xvfb.txt")) << "Xvfb did not start";
-        if (needs_window_manager()) wm.start(x.display, folder / "wm.txt");
+        if (needs_window_manager()) {
+            ASSERT_TRUE(wm.start(x.display, folder / "wm.txt")) << "no window manager";
+        }
         app = spawn(arguments(), x.display, folder, folder / "stderr.txt");
         ASSERT_GT(app, 0);
         found = xdo("search --sync --name Quillora");
