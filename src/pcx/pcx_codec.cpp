@@ -17,6 +17,10 @@
 #define QUILLORA_X86_CODEC 1
 #endif
 
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
+
 #define CODEC_INLINE inline __attribute__((always_inline))
 
 namespace {
@@ -304,7 +308,7 @@ struct PortableForm {
     }
 };
 
-uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
+[[maybe_unused]] uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
                               uint32_t i, uint32_t limit, uint8_t flip) {
     return decode_with<PortableForm>(in, in_end, row, i, limit, flip);
 }
@@ -312,6 +316,83 @@ uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t
 void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
     encode_row_with<PortableForm>(row, count, out, flip);
 }
+
+// ---- WebAssembly form ------------------------------------------------------
+
+#if defined(__wasm_simd128__)
+
+// The portable form's word tricks (a multiply to gather each byte's high
+// bit) are slow in WebAssembly; its SIMD has the byte compares, bit masks
+// and byte shuffles of the x86 forms. Decoding only: the page writes few
+// files, and the encoder keeps the portable form.
+struct WasmKeepTable {
+    alignas(16) uint8_t at[256][16];
+};
+
+// For each mask of the bytes to keep among 8, those bytes packed together
+// (an index of 80h gives a zero byte).
+constexpr WasmKeepTable make_wasm_keep() {
+    WasmKeepTable t{};
+    for (uint32_t m = 0; m < 256; ++m) {
+        uint32_t j = 0;
+        for (uint32_t k = 0; k < 8; ++k)
+            if ((m >> k) & 1) t.at[m][j++] = uint8_t(k);
+        while (j < 16) t.at[m][j++] = 0x80;
+    }
+    return t;
+}
+
+constexpr WasmKeepTable WASM_KEEP = make_wasm_keep();
+
+struct WasmForm {
+    static CODEC_INLINE void decode_masks(const uint8_t* p, uint64_t& escapes, uint64_t& ones) {
+        const v128_t high = wasm_i8x16_splat(int8_t(0xC0));
+        const v128_t one = wasm_i8x16_splat(int8_t(0xC1));
+        escapes = 0;
+        ones = 0;
+        for (uint32_t k = 0; k < DECODE_BLOCK; k += 16) {
+            const v128_t v = wasm_v128_load(p + k);
+            escapes |= uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(wasm_v128_and(v, high), high))) << k;
+            ones |= uint64_t(wasm_i8x16_bitmask(wasm_i8x16_eq(v, one))) << k;
+        }
+    }
+    // Groups of 8 packed by the table of their kept bytes, each stored as 8
+    // bytes: only where a whole block's pixels fit before limit, since the
+    // spare bytes of the last group land past the pixels.
+    static CODEC_INLINE uint32_t take_singles(const uint8_t* p, const DecodePlan& plan,
+                                              uint8_t* row, uint32_t i, uint32_t limit,
+                                              uint8_t flip) {
+        if (limit - i < DECODE_BLOCK + 8)
+            return PortableForm::take_singles(p, plan, row, i, limit, flip);
+        const v128_t flips = wasm_i8x16_splat(int8_t(flip));
+        uint8_t* out = row + i;
+        for (uint32_t g = 0; g < plan.length; g += 8) {
+            const uint32_t kept = uint32_t(plan.keep >> g) & 0xFF;
+            const v128_t bytes = wasm_v128_xor(wasm_v128_load64_zero(p + g), flips);
+            const v128_t packed = wasm_i8x16_swizzle(bytes, wasm_v128_load(WASM_KEEP.at[kept]));
+            wasm_v128_store64_lane(out, packed, 0);
+            out += std::popcount(kept);
+        }
+        return i + plan.produced;
+    }
+    // A run's store has RUN_STORE bytes of room; most runs are short.
+    static CODEC_INLINE void store_run(uint8_t* at, uint8_t v, uint32_t n) {
+        const v128_t all = wasm_i8x16_splat(int8_t(v));
+        wasm_v128_store(at, all);
+        if (n > 16) {
+            wasm_v128_store(at + 16, all);
+            wasm_v128_store(at + 32, all);
+            wasm_v128_store(at + 48, all);
+        }
+    }
+};
+
+uint32_t decode_span_wasm(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
+                          uint32_t limit, uint8_t flip) {
+    return decode_with<WasmForm>(in, in_end, row, i, limit, flip);
+}
+
+#endif
 
 // ---- x86-64 forms --------------------------------------------------------
 
@@ -548,7 +629,11 @@ uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, ui
         case CodecForm::AVX512: return decode_span_avx512(in, in_end, row, i, limit, flip);
         case CodecForm::AVX2: return decode_span_avx2(in, in_end, row, i, limit, flip);
 #endif
+#if defined(__wasm_simd128__)
+        default: return decode_span_wasm(in, in_end, row, i, limit, flip);
+#else
         default: return decode_span_portable(in, in_end, row, i, limit, flip);
+#endif
     }
 }
 

@@ -4,8 +4,9 @@
 // takes a block's literals and escaped singles at once and expands the runs
 // inside the same block. What is left at the ends of rows goes to the
 // byte-at-a-time code. Each loop has forms for x86-64 with AVX-512 byte
-// instructions and with AVX2 (chosen at run time) and a portable one; all
-// give the same bytes, whatever the image.
+// instructions and with AVX2 (chosen at run time) and a portable one, and
+// the decoder one for WebAssembly SIMD (the web page's build); all give the
+// same bytes, whatever the image.
 #pragma once
 
 #include <cstddef>

@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/state.h"
 #include "platform/platform.h"
 #include "store/layout.h"
-#include "ui/messages.h"
 
 RowStore row_store;
 

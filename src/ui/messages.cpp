@@ -107,10 +107,6 @@ void fatal_error(ErrorCode code, const char* name) {
     shell.fatal_error_seen = 1;
 }
 
-void fatal_checkpoint() {
-    if (shell.fatal_error_seen) throw FatalErrorStop{};
-}
-
 void show_status(int kind) {
     const char* text = status_text(kind);
     if (!text) return;

@@ -4,33 +4,7 @@
 
 #include <cstdint>
 
-using ErrorCode = uint16_t;
-
-// Non-fatal errors (report_error).
-constexpr ErrorCode ERR_INSUFFICIENT_MEMORY = 4;
-constexpr ErrorCode ERR_MEMORY_FOR_IMAGE = 11;
-constexpr ErrorCode ERR_MEMORY_FOR_PREVIEW = 12;
-constexpr ErrorCode ERR_NOT_GRAY_PCX = 13;
-constexpr ErrorCode ERR_SEEKING_PALETTE = 14;
-constexpr ErrorCode ERR_NOT_PCX = 15;
-constexpr ErrorCode ERR_READING_FILE = 16;
-constexpr ErrorCode ERR_WRITING_FILE = 17;
-constexpr ErrorCode ERR_NO_IMAGE = 18;
-constexpr ErrorCode ERR_PRINTER_NOT_READY = 19;
-constexpr ErrorCode ERR_SEEKING_IMAGE = 20;
-constexpr ErrorCode ERR_IMAGE_TOO_WIDE = 21;
-constexpr ErrorCode ERR_MOUSE_REQUIRED = 22;
-constexpr ErrorCode ERR_NO_FILES = 23;
-constexpr ErrorCode ERR_DISK_SPACE = 25;
-
-// Fatal errors (fatal_error).
-constexpr ErrorCode FATAL_NO_VGA = 1;
-constexpr ErrorCode FATAL_NO_MEMORY = 4;
-constexpr ErrorCode FATAL_XMS_WRITE = 7;
-constexpr ErrorCode FATAL_XMS_READ = 8;
-constexpr ErrorCode FATAL_NO_XMS = 9;
-constexpr ErrorCode FATAL_XMS_SHORT = 10;
-constexpr ErrorCode FATAL_FILE_NOT_FOUND = 16;
+#include "core/errors.h"
 
 // StatusMessage kinds for show_status.
 constexpr int STATUS_LOADING = 1;
@@ -58,14 +32,6 @@ const char* status_text(int kind);
 // Shows the message on message line 3, "Press any key to continue" on line 4,
 // waits for a key or button, clears the message area. name: only for 23.
 void report_error(ErrorCode code, const char* name = nullptr);
-// Text screen (switched to once), one line, sets fatal_error_seen.
-// name: only for 16.
-void fatal_error(ErrorCode code, const char* name = nullptr);
-// Thrown at a checkpoint once a fatal error was seen: the command in progress
-// is abandoned and the top of the run ends it as after any fatal error.
-struct FatalErrorStop {};
-// The checkpoint: throws FatalErrorStop when fatal_error_seen is set.
-void fatal_checkpoint();
 void show_status(int kind);
 // "Undone: NAME", "Redone: NAME", "Nothing to undo" or "Nothing to redo" on
 // the status line; it stays until clear_history_message.

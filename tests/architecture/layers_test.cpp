@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // From the bottom up; docs/architecture.md describes each layer.
-const std::vector<std::string> LAYERS = {"platform", "core",    "ui",       "store",
+const std::vector<std::string> LAYERS = {"platform", "core",    "store",    "ui",
                                          "view",     "history", "display",  "curves",
                                          "pcx",      "analysis", "print",   "ops",
                                          "commands", "shell"};
@@ -104,10 +104,11 @@ TEST(Layers, ThePlantedUpwardIncludeIsCaught) {
     for (const char* d : {"store", "shell", "ui"}) fs::create_directories(root / d);
     std::ofstream(root / "shell" / "shell.h") << "#pragma once\n";
     std::ofstream(root / "ui" / "screen.h") << "#pragma once\n";
-    std::ofstream(root / "store" / "layout.cpp")
-        << "#include \"store/layout.h\"\n#include \"ui/screen.h\"\n#include <cstdint>\n";
+    std::ofstream(root / "store" / "layout.h") << "#pragma once\n";
+    std::ofstream(root / "ui" / "menus.cpp")
+        << "#include \"ui/screen.h\"\n#include \"store/layout.h\"\n#include <cstdint>\n";
     EXPECT_TRUE(layer_violations(root).empty());
-    std::ofstream(root / "store" / "row_store.cpp") << "#include \"ui/screen.h\"\n  #  include \"shell/shell.h\"\n";
+    std::ofstream(root / "store" / "row_store.cpp") << "#include \"store/layout.h\"\n  #  include \"shell/shell.h\"\n";
     auto bad = layer_violations(root);
     ASSERT_EQ(bad.size(), 1u) << joined(bad);
     EXPECT_EQ(bad[0], "store/row_store.cpp:2 includes shell/shell.h");
