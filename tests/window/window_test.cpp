@@ -87,9 +87,20 @@ long cpu_ticks(pid_t pid) {
     return utime + stime;
 }
 
-// Waits (bounded) until pid has used next to no CPU for half a second: it is
-// then waiting for input, so what we send next cannot be flushed away as
-// typed ahead while it is still busy starting up.
+// The state letter of pid's main thread ('R' running or waiting for a
+// processor, 'S' asleep), or 0 when it is gone.
+char process_state(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() ? 0 : text[paren + 2];
+}
+
+// Waits (bounded) until pid has used next to no CPU for half a second and
+// is asleep at each look: it is then waiting for input, so what we send
+// next cannot be flushed away as typed ahead while it is still busy. On a
+// loaded machine a busy program may get no processor for a while, which
+// looks like no CPU used; it is runnable then, not asleep.
 void wait_until_idle(pid_t pid) {
     auto end = std::chrono::steady_clock::now() + 20s;
     long last = cpu_ticks(pid);
@@ -98,7 +109,7 @@ void wait_until_idle(pid_t pid) {
         std::this_thread::sleep_for(100ms);
         long now = cpu_ticks(pid);
         if (now < 0) return;
-        quiet = now - last <= 1 ? quiet + 1 : 0;
+        quiet = now - last <= 1 && process_state(pid) == 'S' ? quiet + 1 : 0;
         last = now;
     }
 }
