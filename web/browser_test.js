@@ -212,8 +212,25 @@ async function savePageScreen(page, file) {
 
 // ---- the run ---------------------------------------------------------------------
 
+// The web build's own forms of the row kernels give the native forms' bytes
+// (web/forms_check.cpp, built both ways by web/build.sh).
+function formsCheck() {
+  const run = (cmd, args) => {
+    const r = spawnSync(cmd, args, { encoding: 'utf8' });
+    if (r.status !== 0) throw new Error(`${cmd} ${args.join(' ')} ended with ${r.status}: ${r.stderr}`);
+    return r.stdout.trim();
+  };
+  const want = run(path.join(root, 'build/web-native/forms_check'), []);
+  // Emscripten 3.1.6 loads its .wasm with fetch() when there is one, which
+  // Node's cannot do from a file.
+  const got = run(process.execPath, ['--no-experimental-fetch', path.join(root, 'build/web-wasm/forms_check.js')]);
+  if (got !== want) fail(`the web forms of the row kernels differ from the native ones: ${got} against ${want}`);
+  else console.log('ok: the web forms of the Sharpen/Blur rows and the PCX decoder give the native bytes');
+}
+
 async function main() {
   if (!fs.existsSync(native)) throw new Error('no native program at ' + native);
+  formsCheck();
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quillora-web-'));
   const nativeDir = path.join(work, 'native'), downloads = path.join(work, 'downloads');
   fs.mkdirSync(nativeDir);

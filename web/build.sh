@@ -30,7 +30,10 @@ cp "$here"/data/DEFAULT.MAP "$here"/data/DEFAULT.AVG "$here"/data/DEFAULT.THR \
 
 emcmake cmake -S "$here" -B "$wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DQUILLORA_WEB_FONT_CPP="$font_cpp" -DQUILLORA_WEB_DATA="$data" >/dev/null
-cmake --build "$wasm" -j "$jobs" --target quillora
+cmake --build "$wasm" -j "$jobs" --target quillora forms_check
+# Its native counterpart, on the native library.
+c++ -O2 -std=c++20 -I"$here/src" "$here/web/forms_check.cpp" "$native/libquillora_core.a" \
+    -lpng -lz -lpthread -o "$native/forms_check"
 
 mkdir -p "$out"
 cp "$wasm"/quillora.js "$wasm"/quillora.wasm "$wasm"/quillora.data "$out"/

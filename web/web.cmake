@@ -33,3 +33,10 @@ target_link_options(quillora PRIVATE
   -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free
   --preload-file ${QUILLORA_WEB_DATA}@/defaults)
+
+# The web forms of the row kernels against the native ones (run by
+# web/browser_test.js under Node).
+add_executable(forms_check ${CMAKE_SOURCE_DIR}/web/forms_check.cpp)
+target_link_libraries(forms_check PRIVATE quillora_core)
+target_link_options(forms_check PRIVATE -fexceptions -msimd128 -mbulk-memory -sENVIRONMENT=node
+  -sALLOW_MEMORY_GROWTH=1)
