@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/curve_files.h"
 #include "commands/options.h"
 #include "core/state.h"
 #include "curves/curves.h"

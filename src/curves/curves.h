@@ -1,5 +1,5 @@
-// The four 256-entry curves, the 3 x 3 user filter, their text files, the
-// load and save commands and the coefficient panel.
+// The four 256-entry curves, the 3 x 3 user filter, their text files and
+// the coefficient panel.
 #pragma once
 
 #include <cstdint>
@@ -43,7 +43,4 @@ uint16_t read_filter_file(int16_t* filter, int count, const char* name);
 uint16_t read_curve_from(FILE* file, uint8_t* curve, int count);
 uint16_t read_filter_from(FILE* file, int16_t* filter, int count);
 
-void load_curve_command();
-void load_user_filter_command();
-void save_curve_command();
 void show_matrix(const int16_t* values, int size, const char* format);

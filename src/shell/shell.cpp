@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "analysis/histogram.h"
+#include "commands/analyze.h"
 #include "commands/data.h"
 #include "commands/dither.h"
 #include "commands/file.h"

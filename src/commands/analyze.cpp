@@ -1,7 +1,7 @@
 // The Analyze menu. A plot stays on the screen while the menu waits, so the
 // user can switch between the two; Histogram first removes it so that an
 // area can be dragged over the image.
-#include "analysis/histogram.h"
+#include "commands/analyze.h"
 
 #include "analysis/histogram_tables.h"
 #include "core/state.h"
