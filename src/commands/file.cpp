@@ -12,6 +12,7 @@
 #include "history/undo.h"
 #include "pcx/image_files.h"
 #include "pcx/pcx_reader.h"
+#include "pcx/pcx_report.h"
 #include "pcx/pcx_writer.h"
 #include "platform/platform.h"
 #include "print/bands.h"
@@ -87,6 +88,7 @@ void load_image_command() {
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     begin_load_change(mode);
+    report_pcx_on_screen();
     const uint16_t result =
         load_image_file(buffers.row_buffer_a, curve_files.chosen_file_name, first_row, mode);
     show_status(STATUS_BLANK);
@@ -107,15 +109,29 @@ void save_image_command() {
     if (!chooser.prompt_result) return;
     char name[14];
     std::snprintf(name, sizeof name, "%s", typed);
+    report_pcx_on_screen();
     const uint16_t result = pcx_write(name, work_area.area_x, work_area.area_width,
                                       work_area.area_y, work_area.area_depth);
-    if (result != 0) return report_error(ERR_WRITING_FILE);
+    if (result != 0) return report_pcx_write_failure(result);
     // The file now holds the image as it is: nothing unsaved.
     const WorkArea& a = work_area;
     const StoreLayout& s = store_layout;
     if (a.area_x == 0 && a.area_width == s.image_width && a.area_y == s.top_row &&
         a.area_depth == s.image_depth)
         history_mark_saved();
+}
+
+void report_pcx_on_screen() {
+    PcxReport report;
+    report.progress = show_progress;
+    report.saving = [](bool on) { show_status(on ? STATUS_SAVING : STATUS_BLANK); };
+    report.rows_read = clear_message_area;
+    set_pcx_report(report);
+}
+
+void report_pcx_write_failure(uint16_t code) {
+    if (code == ERR_DISK_SPACE) report_error(ERR_DISK_SPACE);
+    report_error(ERR_WRITING_FILE);
 }
 
 void load_menu() {

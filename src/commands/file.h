@@ -1,6 +1,8 @@
 // File > Load, File > Save and File > Print.
 #pragma once
 
+#include <cstdint>
+
 struct StoreLayout;
 
 void load_menu();
@@ -17,3 +19,11 @@ void print_command();
 // begin before the read; end after its layout (taken: the image was read).
 void begin_load_change(int mode);
 void end_load_change(bool taken, const StoreLayout& before, int mode);
+
+// Shows the image readers' and writers' progress on the screen: the
+// percentage, "Saving" while a file is written, and a clear message area
+// once an image has been read.
+void report_pcx_on_screen();
+// Reports a failed pcx_write (its code not 0) as File > Save does: a full
+// drive as error 25, then any failure as error 17.
+void report_pcx_write_failure(uint16_t code);

@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/errors.h"
 #include "pcx/image_rows.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_variants.h"
 #include "pcx/png_reader.h"
 #include "pcx/pnm_reader.h"
-#include "ui/messages.h"
 
 namespace {
 

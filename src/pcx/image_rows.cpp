@@ -3,10 +3,11 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/errors.h"
 #include "pcx/pcx_reader.h"
+#include "pcx/pcx_report.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/messages.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ uint16_t put_image_row(ImageRows& rows) {
     // The progress figure counts in 16 bits; taller files are cut by the
     // store long before their depth matters.
     const uint16_t depth = rows.depth > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(rows.depth);
-    show_progress(static_cast<uint16_t>(rows.stored), depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+    pcx_progress(static_cast<uint16_t>(rows.stored), depth);
     store_write_row(rows.buffer, s.row_stride, uint32_t(rows.first_row) + rows.stored + s.top_row, 0);
     ++s.image_depth;
     ++rows.stored;

@@ -5,14 +5,16 @@
 
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/state.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
+#include "pcx/pcx_report.h"
 #include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/messages.h"
+// Only for the view record: a new image starts at the top left of the window.
 #include "ui/screen.h"
 
 uint8_t pcx_header[128];
@@ -217,7 +219,7 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
     zero_bytes(buffer, 0, s.row_stride);
     for (uint16_t i = 0; i < depth; ++i) {
         if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
-        show_progress(i, depth, static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        pcx_progress(i, depth);
         if (!decode_row(source, buffer, width, bytes_per_line, flip) ||
             (source.file && std::ferror(source.file)))
             return ERR_READING_FILE;
@@ -288,7 +290,7 @@ uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
 
 void end_image_rows(uint16_t width, int mode) {
     StoreLayout& s = store_layout;
-    clear_message_area();
+    pcx_rows_read();
     // Only the first row_stride columns of a wider appended image are
     // stored; the image is as wide as what is stored.
     if (mode == LOAD_APPEND && width > s.image_width)

@@ -6,11 +6,11 @@
 
 #include <cstring>
 
+#include "core/errors.h"
 #include "core/state.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_rows.h"
 #include "pcx/pcx_codec.h"
-#include "ui/messages.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/state.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
+#include "pcx/pcx_report.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-#include "ui/messages.h"
-#include "ui/screen.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ void put_word(int offset, uint16_t value) {
 
 uint16_t abandon(platform::ReplacementFile& temp) {
     platform::abandon_replacement(temp);
-    show_status(STATUS_BLANK);
+    pcx_saving(false);
     return ERR_WRITING_FILE;
 }
 
@@ -80,8 +80,7 @@ void start_group(EncodeGroup& g, uint16_t first_column, uint16_t width, uint32_t
     g.encoded.resize(size_t(GROUP_ROWS) * 2 * width);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t r = first + k;
-        show_progress(static_cast<uint16_t>(r - area_first), depth,
-                      static_cast<uint16_t>(depth >> PROGRESS_SHIFT));
+        pcx_progress(static_cast<uint16_t>(r - area_first), depth);
         store_read_row(g.rows.data() + size_t(k) * width, width, r, first_column);
     }
     g.tasks.run = encode_task;
@@ -161,14 +160,13 @@ size_t write_pcx_palette(std::FILE* file) {
 uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
                    uint16_t depth) {
     if (platform::free_clusters() == 0) {
-        report_error(ERR_DISK_SPACE);
-        return 1;
+        return ERR_DISK_SPACE;
     }
     const StoreLayout& s = store_layout;
     // The stored row is read whole into row_buffer_a; columns past it do
     // not exist.
     if (static_cast<uint32_t>(first_column) + width > s.row_stride) {
-        show_status(STATUS_BLANK);
+        pcx_saving(false);
         return ERR_WRITING_FILE;
     }
 
@@ -176,16 +174,16 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     // failed save never truncates or half-writes an existing file.
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) {
-        show_status(STATUS_BLANK);
+        pcx_saving(false);
         return ERR_WRITING_FILE;
     }
-    show_status(STATUS_SAVING);
+    pcx_saving(true);
     if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(temp);
 
     if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(temp);
     if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
 
     const bool saved = platform::commit_replacement(temp);
-    show_status(STATUS_BLANK);
+    pcx_saving(false);
     return saved ? 0 : ERR_WRITING_FILE;
 }

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
-// 0 on success, 17 when writing failed, 1 when the drive is full (reported
-// here as error 25). The file is written under a temporary name and renamed
+// 0 on success, 17 when writing failed, 25 when the drive is full (nothing
+// is written then). The file is written under a temporary name and renamed
 // over name only when complete, so a failed save leaves an existing file as
 // it was.
 uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,

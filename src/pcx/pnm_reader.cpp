@@ -9,10 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/state.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_rows.h"
-#include "ui/messages.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <strings.h>
 
+#include "commands/file.h"
 #include "core/state.h"
 #include "pcx/image_files.h"
 #include "pcx/image_writers.h"
@@ -60,12 +61,18 @@ int convert(const std::string& in, const std::string& out, Output kind) {
     if (platform::find_named_file(exact, actual) != platform::NamedFile::ORDINARY)
         return failed(in, "no such file, or not a plain file");
     if (!open_batch_store()) return failed(in, "no memory for the image");
+    report_pcx_on_screen();
     if (load_image_file(buffers.row_buffer_a, in.c_str(), 0, LOAD_NEW) != 0) return 1;
     apply_layout();
     const StoreLayout& s = store_layout;
     bool written = false;
     switch (kind) {
-        case Output::PCX: written = pcx_write(out.c_str(), 0, s.image_width, s.top_row, s.image_depth) == 0; break;
+        case Output::PCX: {
+            const uint16_t code = pcx_write(out.c_str(), 0, s.image_width, s.top_row, s.image_depth);
+            if (code == ERR_DISK_SPACE) report_error(ERR_DISK_SPACE);
+            written = code == 0;
+            break;
+        }
         case Output::PNG: written = write_gray_png(out.c_str(), s.image_width, s.top_row, s.image_depth); break;
         case Output::PGM: written = write_gray_pgm(out.c_str(), s.image_width, s.top_row, s.image_depth); break;
         case Output::NONE: break;

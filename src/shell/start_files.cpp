@@ -86,6 +86,7 @@ void load_named_image(const std::string& path) {
     const std::string exact = path.find('/') == std::string::npos ? "./" + path : path;
     uint16_t result = ERR_READING_FILE;
     begin_load_change(LOAD_NEW);
+    report_pcx_on_screen();
     if (platform::find_named_file(exact, actual) == platform::NamedFile::ORDINARY)
         result = load_image_file(buffers.row_buffer_a, path.c_str(), 0, LOAD_NEW);
     else

@@ -8,7 +8,9 @@
 
 #include <random>
 
+#include "pcx/pcx_report.h"
 #include "pcx_files.h"
+#include "platform/platform.h"
 #include "shell/shell.h"
 #include "ui/messages.h"
 
@@ -280,6 +282,39 @@ TEST_F(PcxFailedSave, ASuccessfulSaveReplacesTheFileAndKeepsItsMode) {
     EXPECT_EQ(fs::status(folder / "OLD.PCX").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     EXPECT_EQ(listing(), std::vector<std::string>{"OLD.PCX"});
+}
+
+}  // namespace
+}  // namespace pcxtest
+
+namespace pcxtest {
+namespace {
+
+// What the writer tells the caller's hooks, in order.
+std::vector<std::string> heard;
+void hear_progress(uint16_t done, uint16_t total, uint16_t) {
+    if (done + 1 == total) heard.push_back("last row");
+}
+void hear_saving(bool on) { heard.push_back(on ? "saving" : "done"); }
+
+TEST_F(PcxWriter, ReportsThroughTheCallersHooksAndDrawsNothingItself) {
+    put_image({{1, 2, 3, 4}, {5, 6, 7, 8}}, 4);
+    heard.clear();
+    PcxReport report;
+    report.progress = hear_progress;
+    report.saving = hear_saving;
+    set_pcx_report(report);
+    ASSERT_EQ(pcx_write(path("OUT.PCX").c_str(), 0, 4, 2, 2), 0);
+    EXPECT_EQ(heard, (std::vector<std::string>{"saving", "last row", "done"}));
+
+    // A full drive is the caller's to report: nothing is written or heard.
+    heard.clear();
+    platform::set_simulated_disk_full(true);
+    EXPECT_EQ(pcx_write(path("FULL.PCX").c_str(), 0, 4, 2, 2), ERR_DISK_SPACE);
+    platform::set_simulated_disk_full(false);
+    set_pcx_report(PcxReport{});
+    EXPECT_TRUE(heard.empty());
+    EXPECT_FALSE(fs::exists(folder / "FULL.PCX"));
 }
 
 }  // namespace
