@@ -42,7 +42,10 @@ const char* USAGE =
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
     "The program works in the current folder, which must hold DEFAULT.MAP,\n"
-    "DEFAULT.AVG, DEFAULT.THR, DITHER.PRT and DEFAULT.FIL (quillora --init).\n";
+    "DEFAULT.AVG, DEFAULT.THR, DITHER.PRT and DEFAULT.FIL (quillora --init).\n"
+    "Keys: arrows and Enter choose menu items, Esc goes back; Ctrl+Z undoes and\n"
+    "Ctrl+Y redoes a change to the image; F1 shows every key; F11 or Alt+Enter\n"
+    "toggles full screen. The README and quillora(1) say the rest.\n";
 
 // The program's own path, for finding the data installed beside it.
 std::string program_path(const char* argv0) {

@@ -29,7 +29,8 @@ const NamedKey NAMED_KEYS[] = {
     {"Esc", KEY_ESC},     {"Enter", KEY_ENTER}, {"Up", KEY_UP},       {"Down", KEY_DOWN},
     {"Left", KEY_LEFT},   {"Right", KEY_RIGHT}, {"Home", KEY_HOME},   {"End", KEY_END},
     {"PgUp", KEY_PGUP},   {"PgDn", KEY_PGDN},   {"Tab", KEY_TAB},     {"ShiftTab", KEY_SHIFT_TAB},
-    {"Space", KEY_SPACE}, {"Backspace", KEY_BACKSPACE},
+    {"Space", KEY_SPACE}, {"Backspace", KEY_BACKSPACE}, {"F1", KEY_F1},       {"F11", KEY_F11},
+    {"CtrlZ", KEY_CTRL_Z}, {"CtrlY", KEY_CTRL_Y},
 };
 
 // BIOS scan codes of the US keyboard, by the character a key gives without

@@ -67,6 +67,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"key Home", {0x4700}}, KeyCase{"key End", {0x4F00}}, KeyCase{"key PgUp", {0x4900}},
         KeyCase{"key PgDn", {0x5100}}, KeyCase{"key Tab", {0x0F09}}, KeyCase{"key ShiftTab", {0x0F00}},
         KeyCase{"key Space", {0x3920}}, KeyCase{"key Backspace", {0x0E08}}, KeyCase{"key enter", {0x1C0D}},
+        KeyCase{"key F1", {0x3B00}}, KeyCase{"key f11", {0x8500}}, KeyCase{"key CtrlZ", {0x2C1A}},
+        KeyCase{"key ctrly", {0x1519}},
         KeyCase{"key a", {0x1E61}}, KeyCase{"key A", {0x1E41}}, KeyCase{"key 0", {0x0B30}},
         KeyCase{"key 1", {0x0231}}, KeyCase{"key _", {0x0C5F}}, KeyCase{"key 0x4400", {0x4400}},
         KeyCase{"key 0xff", {0x00FF}}, KeyCase{"  key Esc   # leave", {0x011B}},
