@@ -13,6 +13,9 @@
 
 namespace {
 
+// The items of "Histogram  Equalization".
+enum AnalyzeItem : int { ANALYZE_HISTOGRAM = 1, ANALYZE_EQUALIZATION = 2 };
+
 void plot_table(const uint8_t* table, uint32_t top_label) {
     clear_plot_area();
     frame_plot_area();
@@ -43,9 +46,9 @@ void analyze_command() {
         clear_message_area();
         const int item = select_menu(menu_descriptor(ML_ANALYZE));
         if (item == MENU_BACK) break;
-        if (item == 1) histogram_item();
+        if (item == ANALYZE_HISTOGRAM) histogram_item();
         // Nothing is computed: the table of the last Histogram or Equalize.
-        if (item == 2) plot_table(histogram.equalize_table, 255);
+        if (item == ANALYZE_EQUALIZATION) plot_table(histogram.equalize_table, 255);
     }
     restore_plot_area();
     menu_state.scroll_keys_enabled = 1;

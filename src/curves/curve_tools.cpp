@@ -182,7 +182,8 @@ void edit_curve_slope(uint8_t* curve) {
 
 void choose_curve_number_base() {
     const int item = menu_choice(ML_NUMBER_BASE);
-    if (item != 1 && item != 2) return;
+    // The items of "Decimal  Hex" are the label formats themselves.
+    if (item != FORMAT_DECIMAL && item != FORMAT_HEX) return;
     curve_formats.number = uint8_t(item);
     curve_formats.value = item == FORMAT_DECIMAL ? FORMAT_BRACKET_DECIMAL : FORMAT_BRACKET_HEX;
     number_format = curve_formats.value;

@@ -14,6 +14,9 @@
 
 namespace {
 
+// The items of "Edit  Slope  Text".
+enum CurveEditorItem : int { CURVE_EDIT = 1, CURVE_SLOPE = 2, CURVE_TEXT = 3 };
+
 uint8_t* curve_of(int which) {
     switch (which) {
     case CURVE_REMAP: return remap_curve;
@@ -48,9 +51,9 @@ void curve_editor_menu(uint8_t* curve) {
             break;
         }
         if (item == MENU_BACK) break;
-        if (item == 1) edit_curve_freehand(curve);
-        if (item == 2) edit_curve_slope(curve);
-        if (item == 3) choose_curve_number_base();
+        if (item == CURVE_EDIT) edit_curve_freehand(curve);
+        if (item == CURVE_SLOPE) edit_curve_slope(curve);
+        if (item == CURVE_TEXT) choose_curve_number_base();
     }
     number_format = saved_format;
     set_number_format();

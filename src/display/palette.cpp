@@ -39,6 +39,9 @@ int ask_level(int level) {
     return v < 0 ? 0 : v > 63 ? 63 : v;
 }
 
+// The items of "0  1 ... 15  Default  Pseudo": item n + 1 edits entry n.
+enum ColorItem : int { COLOR_FIRST_ENTRY = 1, COLOR_LAST_ENTRY = 16, COLOR_DEFAULTS = 17, COLOR_PSEUDO = 18 };
+
 }  // namespace
 
 void set_palette_entry(int index, PaletteColour colour) {
@@ -70,12 +73,12 @@ void color_command() {
     for (;;) {
         int item = menu_choice(ML_COLOR);
         if (item == MENU_BACK) return;
-        if (item == 17)
+        if (item == COLOR_DEFAULTS)
             apply_default_palette();
-        else if (item == 18)
+        else if (item == COLOR_PSEUDO)
             apply_pseudo_palette();
-        else if (item >= 1 && item <= 16)
-            edit_palette_entry(item - 1);
+        else if (item >= COLOR_FIRST_ENTRY && item <= COLOR_LAST_ENTRY)
+            edit_palette_entry(item - COLOR_FIRST_ENTRY);
     }
 }
 

@@ -10,16 +10,23 @@
 #include "ui/messages.h"
 #include "ui/screen.h"
 
+namespace {
+
+// The items of "On    Off".
+enum OnOffItem : int { ITEM_ON = 1, ITEM_OFF = 2 };
+
+}  // namespace
+
 void preview_mode_command() {
     int item = menu_choice(ML_ON_OFF);
     uint8_t was_on = store_layout.preview_mode;
-    if (item == 1) {
+    if (item == ITEM_ON) {
         store_layout.preview_mode = 1;
         show_status(STATUS_WORKING);
         apply_layout();
         prepare_result_half();
         if (!was_on) shell.layout_dirty = 1;
-    } else if (item == 2) {
+    } else if (item == ITEM_OFF) {
         store_layout.preview_mode = 0;
         show_status(STATUS_WORKING);
         view.scroll_x = 0;

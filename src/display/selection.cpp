@@ -279,12 +279,15 @@ int drag_in_source_pane() {
                           view.select_bottom);
 }
 
+// The items of "Entire_Image  Select_Area".
+enum AreaItem : int { AREA_ENTIRE_IMAGE = 1, AREA_SELECT = 2 };
+
 }  // namespace
 
 void choose_work_area() {
     area_cancelled = true;
     int item = menu_choice(ML_AREA);
-    if (item == 1) {
+    if (item == AREA_ENTIRE_IMAGE) {
         if (!store_layout.image_present) {
             report_error(ERR_NO_IMAGE);
             return;
@@ -293,7 +296,7 @@ void choose_work_area() {
             set_area_entire_image();
             area_cancelled = false;
         }
-    } else if (item == 2) {
+    } else if (item == AREA_SELECT) {
         if (!mouse.mouse_present) {
             report_error(ERR_MOUSE_REQUIRED);
             return;

@@ -16,15 +16,25 @@
 // The views need a store deeper than this.
 constexpr uint16_t ZOOM_MIN_STORE_ROWS = 200;
 
+namespace {
+
+// The items of "Zoom_In  Zoom_Out", "Image  Image+Data" and "2X  4X  8X  16X"
+// (item n of the last magnifies 2 to the n times).
+enum DisplayItem : int { DISPLAY_ZOOM_IN = 1, DISPLAY_ZOOM_OUT = 2 };
+enum ZoomInItem : int { ZOOM_IN_IMAGE = 1, ZOOM_IN_DATA = 2 };
+enum ZoomFactorItem : int { ZOOM_2X = 1, ZOOM_16X = 4 };
+
+}  // namespace
+
 void display_menu() {
     for (int item; (item = menu_choice(ML_ZOOM)) != MENU_BACK;) {
-        if (item == 1) {
+        if (item == DISPLAY_ZOOM_IN) {
             if (store_layout.store_rows <= ZOOM_MIN_STORE_ROWS)
                 report_error(ERR_INSUFFICIENT_MEMORY);
             else
                 zoom_in_menu();
         }
-        if (item == 2) {
+        if (item == DISPLAY_ZOOM_OUT) {
             zoom_out();
             return;
         }
@@ -54,7 +64,7 @@ void zoom_out() {
 
 void zoom_factor_menu() {
     for (int item; (item = menu_choice(ML_ZOOM_FACTOR)) != MENU_BACK;)
-        if (item >= 1 && item <= 4) zoom_view(1 << item);
+        if (item >= ZOOM_2X && item <= ZOOM_16X) zoom_view(1 << item);
 }
 
 // The views work on the whole window: preview mode is suspended while this
@@ -75,8 +85,8 @@ void zoom_in_menu() {
     zoom_row_limit = was_on ? half : 0;
 
     for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;) {
-        if (item == 1) zoom_factor_menu();
-        if (item == 2) data_view();
+        if (item == ZOOM_IN_IMAGE) zoom_factor_menu();
+        if (item == ZOOM_IN_DATA) data_view();
     }
 
     zoom_row_limit = 0;

@@ -6,13 +6,20 @@
 
 PrinterSettings printer_settings;
 
+namespace {
+
+// The items of "Epson  HP_LaserJet".
+enum PrinterItem : int { PRINTER_ITEM_EPSON = 1, PRINTER_ITEM_HP = 2 };
+
+}  // namespace
+
 void choose_printer(int item) {
     PrinterSettings& p = printer_settings;
-    if (item == 1) {
+    if (item == PRINTER_ITEM_EPSON) {
         p.printer_type = PRINTER_EPSON;
         p.printer_name = "Epson      ";
         p.printer_dpi = p.epson_dpi;
-    } else if (item == 2) {
+    } else if (item == PRINTER_ITEM_HP) {
         p.printer_type = PRINTER_HP;
         p.printer_name = "HP_LaserJet";
         p.printer_dpi = p.hp_dpi;

@@ -60,7 +60,12 @@ void show_upper_message() { show_message_buffer(MESSAGE_LINE_3, MESSAGE_COLUMN);
 
 void show_lower_message() { show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN); }
 
-bool confirm() { return menu_choice(ML_YES_NO) == 1; }
+namespace {
+// The items of "Yes    No".
+enum YesNoItem : int { ITEM_YES = 1, ITEM_NO = 2 };
+}  // namespace
+
+bool confirm() { return menu_choice(ML_YES_NO) == ITEM_YES; }
 
 void set_number_format() {
     switch (number_format) {
