@@ -317,22 +317,19 @@ void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint
     encode_row_with<PortableForm>(row, count, out, flip);
 }
 
-// ---- WebAssembly form ------------------------------------------------------
+// ---- Tables of the vector forms -------------------------------------------
 
-#if defined(__wasm_simd128__)
+#if defined(QUILLORA_X86_CODEC) || defined(__wasm_simd128__)
 
-// The portable form's word tricks (a multiply to gather each byte's high
-// bit) are slow in WebAssembly; its SIMD has the byte compares, bit masks
-// and byte shuffles of the x86 forms. Decoding only: the page writes few
-// files, and the encoder keeps the portable form.
-struct WasmKeepTable {
+// Byte shuffles, 16 for each of the 256 masks of 8 bytes (an index of 80h
+// gives a zero byte), for the x86 and the WebAssembly forms alike.
+struct ShuffleTable {
     alignas(16) uint8_t at[256][16];
 };
 
-// For each mask of the bytes to keep among 8, those bytes packed together
-// (an index of 80h gives a zero byte).
-constexpr WasmKeepTable make_wasm_keep() {
-    WasmKeepTable t{};
+// For each mask of the bytes to keep among 8, those bytes packed together.
+constexpr ShuffleTable make_keep_shuffles() {
+    ShuffleTable t{};
     for (uint32_t m = 0; m < 256; ++m) {
         uint32_t j = 0;
         for (uint32_t k = 0; k < 8; ++k)
@@ -342,8 +339,18 @@ constexpr WasmKeepTable make_wasm_keep() {
     return t;
 }
 
-constexpr WasmKeepTable WASM_KEEP = make_wasm_keep();
+constexpr ShuffleTable KEEP_SHUFFLES = make_keep_shuffles();
 
+#endif
+
+// ---- WebAssembly form ------------------------------------------------------
+
+#if defined(__wasm_simd128__)
+
+// The portable form's word tricks (a multiply to gather each byte's high
+// bit) are slow in WebAssembly; its SIMD has the byte compares, bit masks
+// and byte shuffles of the x86 forms. Decoding only: the page writes few
+// files, and the encoder keeps the portable form.
 struct WasmForm {
     static CODEC_INLINE void decode_masks(const uint8_t* p, uint64_t& escapes, uint64_t& ones) {
         const v128_t high = wasm_i8x16_splat(int8_t(0xC0));
@@ -369,7 +376,7 @@ struct WasmForm {
         for (uint32_t g = 0; g < plan.length; g += 8) {
             const uint32_t kept = uint32_t(plan.keep >> g) & 0xFF;
             const v128_t bytes = wasm_v128_xor(wasm_v128_load64_zero(p + g), flips);
-            const v128_t packed = wasm_i8x16_swizzle(bytes, wasm_v128_load(WASM_KEEP.at[kept]));
+            const v128_t packed = wasm_i8x16_swizzle(bytes, wasm_v128_load(KEEP_SHUFFLES.at[kept]));
             wasm_v128_store64_lane(out, packed, 0);
             out += std::popcount(kept);
         }
@@ -410,9 +417,6 @@ uint32_t decode_span_wasm(const uint8_t*& in, const uint8_t* in_end, uint8_t* ro
 // Shuffles for 8 bytes in the low half of a register and C1h in the high
 // half: for each mask of the bytes to escape, every byte in order, a C1h
 // before each marked one.
-struct ShuffleTable {
-    alignas(16) uint8_t at[256][16];
-};
 
 constexpr ShuffleTable make_escape_shuffles() {
     ShuffleTable t{};
@@ -427,20 +431,7 @@ constexpr ShuffleTable make_escape_shuffles() {
     return t;
 }
 
-// For each mask of the bytes to keep among 8, those bytes packed together.
-constexpr ShuffleTable make_keep_shuffles() {
-    ShuffleTable t{};
-    for (uint32_t m = 0; m < 256; ++m) {
-        uint32_t j = 0;
-        for (uint32_t k = 0; k < 8; ++k)
-            if ((m >> k) & 1) t.at[m][j++] = uint8_t(k);
-        while (j < 16) t.at[m][j++] = 0x80;
-    }
-    return t;
-}
-
 constexpr ShuffleTable ESCAPE_SHUFFLES = make_escape_shuffles();
-constexpr ShuffleTable KEEP_SHUFFLES = make_keep_shuffles();
 
 struct Avx2Form {
     static AVX2_TARGET inline uint64_t mask_of(__m256i v) {
