@@ -116,32 +116,38 @@ class RowScan : public ::testing::TestWithParam<CodecForm> {
 };
 
 TEST_P(RowScan, FindsTheRowEndsOfThePlainDecoderAndStopsAtAnUnfinishedRow) {
+    constexpr size_t ROWS = 2000;
     bool carried = false;
     for (const ScanCase& c : SCAN_CASES) {
         SCOPED_TRACE(c.what);
-        const std::string codes = encode_rows(c.style, c.bytes_per_line, 300, c.bytes_per_line);
+        const std::string codes = encode_rows(c.style, c.bytes_per_line, ROWS, c.bytes_per_line);
         const auto* data = reinterpret_cast<const uint8_t*>(codes.data());
         const std::vector<size_t> want = reference_ends(codes, 600, c.bytes_per_line);
-        ASSERT_EQ(want.size(), 300u);
+        ASSERT_EQ(want.size(), ROWS);
         carried = carried || count_ends_a_block(codes, want);
 
         std::vector<size_t> ends(want.size() + 1);
-        ASSERT_EQ(scan_row_ends(data, codes.size(), c.bytes_per_line, 1000, ends.data()), 300u);
+        ASSERT_EQ(scan_row_ends(data, codes.size(), c.bytes_per_line, ROWS + 1, ends.data()), ROWS);
         ends.pop_back();
         EXPECT_EQ(ends, want);
         // No more rows than asked for.
         EXPECT_EQ(scan_row_ends(data, codes.size(), c.bytes_per_line, 7, ends.data()), 7u);
 
-        // Cut anywhere, the bytes hold the rows that end inside them; one
-        // cut in each stretch of 97 bytes, and at the end of each of the
-        // first rows and one byte either side of it.
+        // Cut anywhere, the bytes hold the rows that end inside them: 400
+        // cuts spread over the bytes, and at the end of each of the first
+        // rows and a byte either side of it. Each scan starts two rows
+        // before the cut.
         std::vector<size_t> cuts;
-        for (size_t cut = 0; cut < codes.size(); cut += 97) cuts.push_back(cut);
+        for (size_t cut = 0; cut < codes.size(); cut += codes.size() / 400 + 1) cuts.push_back(cut);
         for (size_t r = 0; r < 20; ++r)
             for (size_t d : {want[r] - 1, want[r], want[r] + 1}) cuts.push_back(d);
         for (size_t cut : cuts) {
             const auto whole = uint32_t(std::upper_bound(want.begin(), want.end(), cut) - want.begin());
-            ASSERT_EQ(scan_row_ends(data, cut, c.bytes_per_line, 1000, ends.data()), whole) << cut;
+            const uint32_t skipped = whole < 2 ? 0 : whole - 2;
+            const size_t from = skipped ? want[skipped - 1] : 0;
+            ASSERT_EQ(scan_row_ends(data + from, cut - from, c.bytes_per_line, ROWS + 1, ends.data()),
+                      whole - skipped)
+                << cut;
         }
     }
     EXPECT_TRUE(carried) << "no count fell on a block's last byte";
@@ -149,8 +155,8 @@ TEST_P(RowScan, FindsTheRowEndsOfThePlainDecoderAndStopsAtAnUnfinishedRow) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, RowScan,
                          ::testing::Values(CodecForm::PORTABLE, CodecForm::AVX2, CodecForm::AVX512),
-                         [](const auto& info) {
-                             switch (info.param) {
+                         [](const auto& form) {
+                             switch (form.param) {
                                  case CodecForm::PORTABLE: return std::string("portable");
                                  case CodecForm::AVX2: return std::string("avx2");
                                  default: return std::string("avx512");
@@ -245,9 +251,12 @@ struct ParallelLoad : PcxTest {
         return o;
     }
     // Every thread count and piece size gives what one thread gives.
-    void expect_same_loads(const LoadCase& c, const std::string& bytes, uint16_t want_code) {
+    // want_code < 0: whatever one thread gives.
+    void expect_same_loads(const LoadCase& c, const std::string& bytes, int want_code) {
         const Outcome one = load_with(c, bytes, 1, 0);
-        EXPECT_EQ(one.code, want_code);
+        if (want_code >= 0) {
+            EXPECT_EQ(one.code, want_code);
+        }
         for (unsigned threads : {2u, 5u, 16u})
             for (size_t piece : {size_t(0), size_t(777), size_t(5000), size_t(40000)}) {
                 SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << piece);
@@ -276,16 +285,21 @@ TEST_F(ParallelLoad, AFileCutShortKeepsTheSameRowsAndFailsTheSameWay) {
     const std::string codes = encode_rows(c.style, c.bytes_per_line, c.depth, 3);
     const std::vector<size_t> ends = reference_ends(codes, c.width, c.bytes_per_line);
     // Cuts inside the first rows, at a row's end and a byte either side,
-    // and in the last rows (where the palette's bytes are read as codes).
-    std::vector<size_t> cuts = {0, 1, ends[0] - 1, ends[0], ends[0] + 1, ends[57] - 1,
-                                ends[57] + 1, codes.size() / 2, ends[190], codes.size() - 1};
+    // and in the middle: the palette's bytes, read as codes, cannot finish
+    // the image there.
+    const std::vector<size_t> cuts = {0, 1, ends[0] - 1, ends[0], ends[0] + 1, ends[57] - 1,
+                                      ends[57] + 1, codes.size() / 2};
     for (size_t cut : cuts) {
         SCOPED_TRACE(cut);
-        const std::string bytes =
-            pcx_file(c.width, c.bytes_per_line, c.depth, codes.substr(0, cut), 0);
-        const Outcome one = load_with(c, bytes, 1, 0);
-        EXPECT_LT(one.depth, c.depth);
-        expect_same_loads(c, bytes, ERR_READING_FILE);
+        expect_same_loads(c, pcx_file(c.width, c.bytes_per_line, c.depth, codes.substr(0, cut), 0),
+                          ERR_READING_FILE);
+    }
+    // In the last rows the palette may finish a row or the image: the same
+    // rows and result all the same.
+    for (size_t cut : {ends[190], codes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        expect_same_loads(c, pcx_file(c.width, c.bytes_per_line, c.depth, codes.substr(0, cut), 0),
+                          -1);
     }
 }
 
