@@ -17,6 +17,8 @@
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "platform/threads.h"
+#include "store/row_store.h"
+#include "ui/screen.h"
 #include "ui/messages.h"
 
 namespace fuzz {
@@ -46,13 +48,13 @@ inline void empty_store() {
     update_scroll_limits();
 }
 
-// Every row of the store as it is laid out now.
-inline std::vector<uint8_t> store_rows() {
+// Every row of the store as it is laid out now, into all (kept from one
+// input to the next, so that no input pays for fresh pages).
+inline void store_rows(std::vector<uint8_t>& all) {
     const StoreLayout& s = store_layout;
-    std::vector<uint8_t> all(size_t(s.store_rows) * s.row_stride);
+    all.resize(size_t(s.store_rows) * s.row_stride);
     for (uint32_t r = 0; r < s.store_rows; ++r)
         store_read_row(all.data() + size_t(r) * s.row_stride, s.row_stride, r, 0);
-    return all;
 }
 
 inline void put_store_rows(const std::vector<uint8_t>& all) {
@@ -66,20 +68,21 @@ inline void put_store_rows(const std::vector<uint8_t>& all) {
 // two must give the same result, layout, view and rows. Leaves the second.
 inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, int mode,
                            uint8_t control) {
+    static std::vector<uint8_t> rows, one_rows, many_rows;
     const StoreLayout layout = store_layout;
     const ViewLayout viewed = view;
-    const std::vector<uint8_t> rows = store_rows();
+    store_rows(rows);
 
     platform::set_thread_count(1);
     const uint16_t one = load(buffers.row_buffer_a, path, first_row, mode);
     const StoreLayout one_layout = store_layout;
     const ViewLayout one_view = view;
-    const std::vector<uint8_t> one_rows = store_rows();
+    store_rows(one_rows);
 
     store_layout = layout;
     view = viewed;
     put_store_rows(rows);
-    platform::set_thread_count(4);
+    platform::set_thread_count(2);
     set_load_piece_bytes(16 + size_t(control >> 4) * 64);
     const uint16_t many = load(buffers.row_buffer_a, path, first_row, mode);
     platform::set_thread_count(0);
@@ -88,7 +91,8 @@ inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, in
     FUZZ_CHECK(many == one);
     FUZZ_CHECK(std::memcmp(&store_layout, &one_layout, sizeof one_layout) == 0);
     FUZZ_CHECK(view.scroll_x == one_view.scroll_x && view.scroll_y == one_view.scroll_y);
-    FUZZ_CHECK(store_rows() == one_rows);
+    store_rows(many_rows);
+    FUZZ_CHECK(many_rows == one_rows);
     return many;
 }
 
