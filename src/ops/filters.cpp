@@ -71,7 +71,7 @@ uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, u
 
 OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
                     uint16_t width, uint16_t y, uint16_t depth, BandRowKernel kernel,
-                    const void* context) {
+                    const void* context, bool parallel = false) {
     BandJob job;
     job.band = band;
     job.row = row;
@@ -83,6 +83,7 @@ OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t b
     job.depth = depth;
     job.kernel = kernel;
     job.context = context;
+    job.parallel = parallel;
     return run_band_frame(job);
 }
 
@@ -333,7 +334,7 @@ OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const Black
     fill_top_margin(band);
     if (mode == WINDOW_MODE_BLACK_WHITE)
         return run_filter(band, row, store_layout.margin_rows, store_layout.margin_rows, x, width,
-                          y, depth, black_white_kernel, &bw);
+                          y, depth, black_white_kernel, &bw, true);
     return run_filter(band, row, 1, 1, x, width, y, depth, average_kernel, nullptr);
 }
 
