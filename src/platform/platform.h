@@ -191,6 +191,9 @@ struct ReplacementFile {
     std::FILE* file = nullptr;
     int fd = -1;     // the temporary's descriptor, under file
     int guard = -1;  // the signal handler's slot for temp_path
+    uint64_t written = 0;     // bytes written to the temporary so far
+    uint64_t written_back = 0;  // of those, the bytes handed to the disk early
+    std::vector<char> buffer;   // the stream's, alive until it is closed
 
     ReplacementFile() = default;
     ReplacementFile(const ReplacementFile&) = delete;
