@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/state.h"
+#include "platform/platform.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/screen.h"
@@ -24,7 +25,7 @@ namespace {
 // One rectangle of the store and its bytes, row after row.
 struct Piece {
     UndoRect rect;
-    std::unique_ptr<uint8_t[]> bytes;
+    platform::Bytes bytes;
     size_t size() const { return size_t(rect.width) * rect.depth; }
 };
 
@@ -34,7 +35,7 @@ struct Snapshot {
     StoreLayout layout;
     uint16_t scroll_x = 0, scroll_y = 0;  // where the window was
     std::string name;
-    std::unique_ptr<uint8_t[]> rows;
+    platform::Bytes rows;
     size_t size = 0;
 };
 
@@ -103,7 +104,6 @@ void overflow_pending() {
     clear_list(h.redo);
 }
 
-uint8_t* allocate(size_t size) { return new (std::nothrow) uint8_t[size ? size : 1]; }
 
 bool full_rows(const UndoRect& r) { return r.x == 0 && r.width == store_layout.row_stride; }
 
@@ -146,7 +146,7 @@ uint32_t snapshot_rows() {
 
 // Takes the whole image as it is now; false when memory ran out.
 bool take_snapshot(Snapshot& out, size_t size) {
-    out.rows.reset(allocate(size));
+    out.rows = platform::allocate_bytes(size);
     if (!out.rows) return false;
     out.layout = store_layout;
     out.scroll_x = view.scroll_x;
@@ -257,7 +257,7 @@ void change_save_rect(const UndoRect& rect) {
     if (!h.open || h.overflow || rect.width == 0 || rect.depth == 0) return;
     Piece p{rect, nullptr};
     const size_t size = p.size();
-    if (!make_room(size) || !(p.bytes.reset(allocate(size)), p.bytes)) return overflow_pending();
+    if (!make_room(size) || !(p.bytes = platform::allocate_bytes(size))) return overflow_pending();
     read_rect(rect, p.bytes.get());
     h.pending.pieces.push_back(std::move(p));
     h.pending.bytes += size;

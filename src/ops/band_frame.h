@@ -30,10 +30,17 @@ struct BandJob {
     uint16_t x = 0, width = 0, y = 0, depth = 0;
     BandRowKernel kernel = nullptr;
     const void* context = nullptr;
+    // The kernel reads only its rows and context and writes only out, so
+    // rows may be computed on several threads at once.
+    bool parallel = false;
 };
 
 // Runs the job over rows y .. y + depth - 1 (the area is first kept inside the
 // half of the store that holds the source), writing each result row to its
 // place as soon as it is made; Esc between every two rows stops it, the rows
 // done staying done. The result's count is the sum of the kernel's counts.
+// A parallel job on more than one thread computes the rows ahead on the
+// pool; the rows are still written, Esc polled and progress shown one row
+// at a time in order, so the bytes, the rows done and the screen are the
+// same whatever the number of threads.
 OperationResult run_band_frame(const BandJob& job);

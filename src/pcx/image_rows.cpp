@@ -26,6 +26,7 @@ void begin_image(ImageRows& rows, uint8_t* buffer, uint16_t width, uint32_t dept
     rows.mode = mode;
     rows.stored = 0;
     rows.first_row = begin_image_rows(width, first_row, mode);
+    prepare_image_rows(rows.first_row, depth);
     zero_bytes(buffer, 0, store_layout.row_stride);
 }
 

@@ -461,6 +461,7 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     if (std::fseek(file, 128, SEEK_SET) != 0) return close_with(file, ERR_SEEKING_IMAGE);
 
     first_row = begin_image_rows(width, first_row, mode);
+    prepare_image_rows(first_row, depth);
     build_gray_map();
     // The rows are read in large blocks; nothing else reads the file after
     // this point.
@@ -493,6 +494,13 @@ uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
         lay_out_empty_store(width);
     }
     return first_row;
+}
+
+void prepare_image_rows(uint16_t first_row, uint32_t depth) {
+    const StoreLayout& s = store_layout;
+    const int32_t room = s.max_image_depth - int32_t(s.image_depth);
+    if (room <= 0) return;
+    store_prepare_rows(uint32_t(first_row) + s.top_row, depth < uint32_t(room) ? depth : uint32_t(room));
 }
 
 void end_image_rows(uint16_t width, int mode) {

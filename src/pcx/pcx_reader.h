@@ -31,6 +31,10 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
 // width pixels wide; returns the image row where the file's first row goes
 // (first_row, or 0 when the store held no image).
 uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode);
+// Readies the store for the depth rows a load will write from image row
+// first_row (as many as fit), so that their memory is given on every
+// processor at once rather than row by row as they are written.
+void prepare_image_rows(uint16_t first_row, uint32_t depth);
 // After the last row: clears the message area and widens an appended image.
 void end_image_rows(uint16_t width, int mode);
 // Decodes one encoded row from file, one code at a time, reading nothing

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,26 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
 bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
 // Sets length bytes from offset to zero; refused like a write.
 bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length);
+// Gives memory to length bytes from offset ahead of their first writes,
+// spread over the threads of the pool: the system clears each fresh page for
+// the thread that first touches it, and a large load would otherwise wait
+// while one thread clears every page of its rows. What the block holds does
+// not change; false only for a range a write would be refused.
+bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length);
+
+// ---- large copies ------------------------------------------------------------
+
+// Memory for large copies of the image (undo keeps whole images and areas):
+// blocks of a megabyte and more are fresh pages, large ones where the system
+// has them, given on every thread of the pool before the copy is made, as
+// xms_prepare does for the store. What a block holds at first is undefined.
+struct FreeBytes {
+    size_t size = 0;  // of a mapped block; 0 for one from the heap
+    void operator()(uint8_t* p) const;
+};
+using Bytes = std::unique_ptr<uint8_t[], FreeBytes>;
+// Empty when memory ran out.
+Bytes allocate_bytes(size_t size);
 
 // ---- files (current directory only) ----------------------------------------
 
@@ -191,6 +212,9 @@ struct ReplacementFile {
     std::FILE* file = nullptr;
     int fd = -1;     // the temporary's descriptor, under file
     int guard = -1;  // the signal handler's slot for temp_path
+    uint64_t written = 0;     // bytes written to the temporary so far
+    uint64_t written_back = 0;  // of those, the bytes handed to the disk early
+    std::vector<char> buffer;   // the stream's, alive until it is closed
 
     ReplacementFile() = default;
     ReplacementFile(const ReplacementFile&) = delete;

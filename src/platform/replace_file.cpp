@@ -62,10 +62,28 @@ void forget_temporary(ReplacementFile& replacement) {
     replacement.temp_path.clear();
 }
 
+// Bytes of a temporary after which the system is asked to start writing them
+// to the disk: the sync before the rename then waits only for the last of
+// them, while a large save's writes to the disk overlap its encoding.
+constexpr uint64_t WRITE_BACK_STEP = 1u << 20;
+constexpr size_t STREAM_BUFFER = 1u << 20;
+
+void start_write_back(ReplacementFile& replacement) {
+    if (replacement.written - replacement.written_back < WRITE_BACK_STEP) return;
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    // Only a start: errors show in the sync, which every save still makes.
+    ::sync_file_range(replacement.fd, off64_t(replacement.written_back),
+                      off64_t(replacement.written - replacement.written_back),
+                      SYNC_FILE_RANGE_WRITE);
+#endif
+    replacement.written_back = replacement.written;
+}
+
 // The stream of a temporary writes through these, so that each write the
 // stream makes can be failed by a test.
 ssize_t write_temporary(void* cookie, const char* data, size_t size) {
-    const int fd = *static_cast<int*>(cookie);
+    ReplacementFile& replacement = *static_cast<ReplacementFile*>(cookie);
+    const int fd = replacement.fd;
     size_t done = 0;
     while (done < size) {
         if (save_step_fails(SaveStep::WRITE)) {
@@ -77,30 +95,39 @@ ssize_t write_temporary(void* cookie, const char* data, size_t size) {
         if (n <= 0) return 0;  // the stream records the error
         done += size_t(n);
     }
+    replacement.written += done;
+    start_write_back(replacement);
     return ssize_t(done);
 }
 
 int seek_temporary(void* cookie, off64_t* offset, int whence) {
-    const off64_t at = ::lseek64(*static_cast<int*>(cookie), *offset, whence);
+    const off64_t at = ::lseek64(static_cast<ReplacementFile*>(cookie)->fd, *offset, whence);
     if (at < 0) return -1;
     *offset = at;
     return 0;
 }
 
 int close_temporary(void* cookie) {
-    int* fd = static_cast<int*>(cookie);
-    const int result = ::close(*fd);
-    *fd = -1;
+    ReplacementFile& replacement = *static_cast<ReplacementFile*>(cookie);
+    const int result = ::close(replacement.fd);
+    replacement.fd = -1;
     return result;
 }
 
-std::FILE* open_temporary_stream(int* fd) {
+std::FILE* open_temporary_stream(ReplacementFile& replacement) {
     if (save_step_fails(SaveStep::ALLOCATION)) return nullptr;
     cookie_io_functions_t io{};
     io.write = write_temporary;
     io.seek = seek_temporary;
     io.close = close_temporary;
-    return ::fopencookie(fd, "wb", io);
+    std::FILE* file = ::fopencookie(&replacement, "wb", io);
+    // Large writes: a save's encoded rows come in pieces of a few kilobytes,
+    // and the system takes a megabyte in one write at a fraction of the cost.
+    if (file) {
+        replacement.buffer.resize(STREAM_BUFFER);
+        std::setvbuf(file, replacement.buffer.data(), _IOFBF, STREAM_BUFFER);
+    }
+    return file;
 }
 
 }  // namespace
@@ -127,7 +154,9 @@ bool begin_replacement(const char* target, ReplacementFile& replacement) {
         replacement.guard = detail::guard_temporary(replacement.temp_path.c_str());
     }
     ::fchmod(replacement.fd, mode);  // mkstemp makes the file private
-    replacement.file = open_temporary_stream(&replacement.fd);
+    replacement.written = 0;
+    replacement.written_back = 0;
+    replacement.file = open_temporary_stream(replacement);
     if (!replacement.file) {
         ::close(replacement.fd);
         replacement.fd = -1;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/platform_state.h"
+#include "platform/threads.h"
 
 namespace platform {
 
@@ -52,6 +54,56 @@ uint8_t* map_zeroed(size_t size) {
     return static_cast<uint8_t*>(p);
 }
 
+// The block's memory, mapped on its first write.
+bool give_memory(detail::XmsBlock& block) {
+    if (block.memory) return true;
+    const size_t size = size_t(block.kb) * 1024;
+    block.memory =
+        std::unique_ptr<uint8_t, detail::FreeMemory>(map_zeroed(size), detail::FreeMemory{size});
+    return bool(block.memory);
+}
+
+#ifdef MADV_POPULATE_WRITE
+// Pieces of a large page each, one to a task.
+constexpr size_t PREPARE_PIECE = size_t(2) << 20;
+
+struct PreparedRange {
+    uint8_t* start;
+    size_t length;
+};
+
+void prepare_piece(void* context, uint32_t task) {
+    const PreparedRange& range = *static_cast<const PreparedRange*>(context);
+    const size_t from = size_t(task) * PREPARE_PIECE;
+    // Only a start: a system without the call leaves the pages to their
+    // first writes, as before.
+    ::madvise(range.start + from, std::min(PREPARE_PIECE, range.length - from),
+              MADV_POPULATE_WRITE);
+}
+#endif
+
+// Faults in length bytes of mapped memory from start (in its first page),
+// a large page to a task, without changing what they hold.
+void populate(uint8_t* start, size_t length) {
+#ifdef MADV_POPULATE_WRITE
+    if (length == 0 || thread_count() < 2) return;
+    const size_t into_page = reinterpret_cast<uintptr_t>(start) & 4095;
+    PreparedRange range{start - into_page, length + into_page};
+    TaskSet pieces;
+    pieces.run = prepare_piece;
+    pieces.context = &range;
+    pieces.count = uint32_t((range.length + PREPARE_PIECE - 1) / PREPARE_PIECE);
+    TaskSetFinisher finisher{pieces};
+    start_tasks(pieces);
+#else
+    (void)start;
+    (void)length;
+#endif
+}
+
+// Copies smaller than this come from the heap.
+constexpr size_t MAPPED_BYTES = size_t(1) << 20;
+
 bool all_zero(const uint8_t* bytes, uint32_t length) {
     return length == 0 || (bytes[0] == 0 && std::memcmp(bytes, bytes + 1, length - 1) == 0);
 }
@@ -93,12 +145,7 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
         if (offset >= block->written_end) return true;
         if (all_zero(block->memory.get() + offset, length)) return true;
     }
-    if (!block->memory) {
-        const size_t size = size_t(block->kb) * 1024;
-        block->memory = std::unique_ptr<uint8_t, detail::FreeMemory>(map_zeroed(size),
-                                                                     detail::FreeMemory{size});
-        if (!block->memory) return false;
-    }
+    if (!give_memory(*block)) return false;
     std::memcpy(block->memory.get() + offset, source, length);
     block->written_end = std::max<uint64_t>(block->written_end, uint64_t(offset) + length);
     return true;
@@ -114,6 +161,28 @@ bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length) {
     std::memset(block->memory.get() + offset, 0, size_t(end - offset));
     if (uint64_t(offset) + length >= block->written_end) block->written_end = offset;
     return true;
+}
+
+bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length) {
+    detail::XmsBlock* block = find_block(handle);
+    if (!block || !in_range(*block, offset, length)) return false;
+    if (length && thread_count() > 1 && give_memory(*block))
+        populate(block->memory.get() + offset, length);
+    return true;
+}
+
+void FreeBytes::operator()(uint8_t* p) const {
+    if (!p) return;
+    if (size) ::munmap(p, size);
+    else delete[] p;
+}
+
+Bytes allocate_bytes(size_t size) {
+    if (size < MAPPED_BYTES) return Bytes(new (std::nothrow) uint8_t[size ? size : 1], FreeBytes{0});
+    uint8_t* p = map_zeroed(size);
+    if (!p) return Bytes(nullptr, FreeBytes{0});
+    populate(p, size);
+    return Bytes(p, FreeBytes{size});
 }
 
 bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length) {

@@ -103,6 +103,15 @@ void clear_rows_from(uint16_t first) {
     fatal_checkpoint();
 }
 
+void store_prepare_rows(uint32_t first, uint32_t count) {
+    const uint32_t rows = store_layout.store_rows;
+    if (first >= rows || count == 0) return;
+    if (count > rows - first) count = rows - first;
+    // Only readying: a refusal here leaves the rows to their writes.
+    platform::xms_prepare(row_store.store_handle, store_offset(first, 0),
+                          count * uint32_t(store_layout.row_stride));
+}
+
 void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count) {
     if (count) std::memset(buffer + offset, 0, count);
 }

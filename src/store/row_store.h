@@ -25,6 +25,9 @@ void store_write_row(const uint8_t* buffer, uint32_t length, uint32_t row, uint1
 void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column);
 
 void clear_rows_from(uint16_t first);
+// Readies the memory of count rows from row first for the rows a load is
+// about to write (rows past the store are left out); what they hold stays.
+void store_prepare_rows(uint32_t first, uint32_t count);
 void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count);
 void copy_rows(uint8_t* buffer, uint16_t first, uint16_t offset, uint16_t count);
 

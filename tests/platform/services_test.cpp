@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/platform.h"
+#include "platform/threads.h"
 
 namespace {
 
@@ -108,6 +109,38 @@ TEST(Xms, BytesComeBackWhereTheyWereWritten) {
     EXPECT_EQ(back, std::vector<uint8_t>(1000, 0));
     EXPECT_FALSE(xms_write(0x4321, 0, row.data(), 1));
     EXPECT_FALSE(xms_read(0x4321, 0, back.data(), 1));
+}
+
+// Readying memory ahead of a load changes no byte: neither what was written
+// nor the zeros of a fresh block, on one thread or many, with ranges that
+// start inside a page and run to the block's end.
+TEST(Xms, ReadyingMemoryKeepsWhatTheBlockHolds) {
+    const uint32_t kb = 5 * 1024;  // more than two large pages
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        fresh(2 * kb);
+        set_thread_count(threads);
+        const uint16_t h = xms_allocate(kb);
+        const uint16_t untouched = xms_allocate(kb);
+        const uint32_t size = kb * 1024;
+        std::vector<uint8_t> row(3000), back(3000);
+        for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 7 + 1);
+        ASSERT_TRUE(xms_write(h, 4000, row.data(), 3000));
+        EXPECT_TRUE(xms_prepare(h, 1234, size - 1234));
+        EXPECT_TRUE(xms_prepare(untouched, 0, size));
+        EXPECT_TRUE(xms_prepare(h, size, 0));
+        EXPECT_FALSE(xms_prepare(h, size - 10, 11));
+        EXPECT_FALSE(xms_prepare(0x4321, 0, 1));
+        ASSERT_TRUE(xms_read(h, 4000, back.data(), 3000));
+        EXPECT_EQ(back, row);
+        for (uint32_t at : {0u, 3000u, 7000u, size - 3000}) {
+            ASSERT_TRUE(xms_read(untouched, at, back.data(), 3000));
+            EXPECT_EQ(back, std::vector<uint8_t>(3000, 0)) << at;
+        }
+        ASSERT_TRUE(xms_read(h, size - 3000, back.data(), 3000));
+        EXPECT_EQ(back, std::vector<uint8_t>(3000, 0));
+        set_thread_count(0);
+    }
 }
 
 // Writes of zeros are skipped where the block is known to be zero; they must
