@@ -248,7 +248,9 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
 // whatever the number of threads.
 constexpr uint32_t LOAD_TASK_ROWS = 16;
 constexpr uint32_t LOAD_GROUP_ROWS = 256;
-constexpr uint32_t LOAD_GROUPS = 4;
+// Groups decoded and not yet stored: enough that a worker the system puts
+// aside in the middle of a task holds up the stores, not the decoding.
+constexpr uint32_t LOAD_GROUPS = 8;
 constexpr size_t PIECE_BYTES = size_t(4) << 20;
 size_t piece_bytes = PIECE_BYTES;
 
@@ -332,9 +334,11 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
     const size_t pitch = std::max<size_t>(width, s.row_stride);
     // Whatever ends the load, no task is left running on its groups.
-    platform::TaskSetFinisher finishers[LOAD_GROUPS] = {
-        {decode_groups[0].tasks}, {decode_groups[1].tasks}, {decode_groups[2].tasks},
-        {decode_groups[3].tasks}};
+    struct FinishGroups {
+        ~FinishGroups() {
+            for (DecodeGroup& g : decode_groups) platform::finish_tasks(g.tasks);
+        }
+    } finish_groups;
     // No more rows are decoded than the store takes: the one after them is
     // refused before it is read.
     const int32_t room = std::max<int32_t>(0, s.max_image_depth - int32_t(s.image_depth));

@@ -4,6 +4,7 @@
 // and the progress reports), on realistic, black-and-white and hostile
 // rows, with the reader's pieces made small so that their ends fall
 // everywhere, and on files cut short at many points.
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
