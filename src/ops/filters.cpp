@@ -50,8 +50,7 @@ uint32_t average_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, ui
 
 uint32_t black_white_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x,
                             uint16_t width, const void* context) {
-    const auto* c = static_cast<const BlackWhiteSettings*>(context);
-    black_white_row(rows, out, x, width, c->avg, c->thr);
+    black_white_row(rows, out, x, width, *static_cast<const BlackWhiteTables*>(context));
     return 0;
 }
 
@@ -133,7 +132,7 @@ namespace {
 
 ROW_KERNEL_BODY
 void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
-                      const uint8_t* avg, const uint8_t* thr) {
+                      const BlackWhiteTables* t) {
     // Column sums of the five rows, then the sum of five neighbouring
     // columns: the same 25 pixels as summing each window afresh.
     uint16_t column[COLUMN_SUMS];
@@ -149,14 +148,36 @@ void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint
         // sum x 255 / 6375 is sum / 25 exactly.
         index[i] = uint8_t(s / 25);
     }
-    compare_lookups(index, rows[2] + x, out + x, width, avg, thr);
+    if (t->rising)
+        compare_bounds(index, rows[2] + x, out + x, width, t->bound, t->top);
+    else
+        compare_lookups(index, rows[2] + x, out + x, width, t->avg, t->thr);
 }
 
 }  // namespace
 
+void prepare_black_white(const uint8_t* avg, const uint8_t* thr, BlackWhiteTables& t) {
+    t.avg = avg;
+    t.thr = thr;
+    t.rising = std::is_sorted(avg, avg + 256);
+    t.top = avg[255] < thr[255];
+    // below[v]: the entries of avg under v, a prefix of it when it rises.
+    uint16_t below[257] = {};
+    for (int i = 0; i < 256; ++i) ++below[avg[i] + 1];
+    for (int v = 1; v <= 256; ++v) below[v] = uint16_t(below[v] + below[v - 1]);
+    for (int c = 0; c < 256; ++c) t.bound[c] = uint8_t(std::min<int>(below[thr[c]], 255));
+}
+
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                     const BlackWhiteTables& tables) {
+    run_row_form<black_white_body>(rows, out, x, width, &tables);
+}
+
 void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                      const uint8_t* avg, const uint8_t* thr) {
-    run_row_form<black_white_body>(rows, out, x, width, avg, thr);
+    BlackWhiteTables tables;
+    prepare_black_white(avg, thr, tables);
+    black_white_row(rows, out, x, width, tables);
 }
 
 namespace {
@@ -332,9 +353,12 @@ void fill_top_margin(uint8_t* buffer) {
 OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const BlackWhiteSettings& bw,
                               uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
     fill_top_margin(band);
-    if (mode == WINDOW_MODE_BLACK_WHITE)
+    if (mode == WINDOW_MODE_BLACK_WHITE) {
+        BlackWhiteTables tables;
+        prepare_black_white(bw.avg, bw.thr, tables);
         return run_filter(band, row, store_layout.margin_rows, store_layout.margin_rows, x, width,
-                          y, depth, black_white_kernel, &bw, true);
+                          y, depth, black_white_kernel, &tables, true);
+    }
     return run_filter(band, row, 1, 1, x, width, y, depth, average_kernel, nullptr);
 }
 

@@ -84,6 +84,23 @@ OperationResult gradient_area(const StoreRect& area, const GradientSettings& set
 void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width);
 void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                      const uint8_t* avg, const uint8_t* thr);
+
+// Black_White's two curves prepared once for a run of rows. Where the mean's
+// curve never falls, avg[i] < t holds for exactly the i below the number of
+// entries under t, so the pixel's test takes one look-up instead of two:
+// the mean's index below bound[centre]. A bound of 256 is kept as 255; it
+// matters only to index 255, which needs 25 white pixels, centre included,
+// and there the answer is top.
+struct BlackWhiteTables {
+    const uint8_t* avg = nullptr;
+    const uint8_t* thr = nullptr;
+    bool rising = false;  // avg never falls: bound and top hold
+    bool top = false;     // avg[255] < thr[255]
+    uint8_t bound[256] = {};
+};
+void prepare_black_white(const uint8_t* avg, const uint8_t* thr, BlackWhiteTables& tables);
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+                     const BlackWhiteTables& tables);
 void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
                   const int16_t* kernel, uint8_t strength);
 void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,

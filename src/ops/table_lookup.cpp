@@ -14,6 +14,12 @@ void compare_portable(const uint8_t* index, const uint8_t* value, uint8_t* out, 
     for (int i = from; i < count; ++i) out[i] = low[index[i]] < high[value[i]] ? 255 : 0;
 }
 
+void bounds_portable(const uint8_t* index, const uint8_t* value, uint8_t* out, int from,
+                     int count, const uint8_t* bound, bool top) {
+    for (int i = from; i < count; ++i)
+        out[i] = index[i] < bound[value[i]] || (top && index[i] == 255) ? 255 : 0;
+}
+
 void map_portable(uint8_t* p, int from, int count, const uint8_t* table) {
     for (int i = from; i < count; ++i) p[i] = table[p[i]];
 }
@@ -78,6 +84,24 @@ AVX2_LOOKUP void compare_avx2(const uint8_t* index, const uint8_t* value, uint8_
     compare_portable(index, value, out, i, count, low, high);
 }
 
+AVX2_LOOKUP void bounds_avx2(const uint8_t* index, const uint8_t* value, uint8_t* out,
+                             int count, const uint8_t* bound, bool top) {
+    NibbleTable bounds;
+    nibble_table(bound, bounds);
+    const __m256i top_mask = _mm256_set1_epi8(top ? -1 : 0);
+    const __m256i all = _mm256_set1_epi8(-1);
+    int i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        const __m256i b = nibble_lookup(
+            bounds, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(value + i)));
+        const __m256i at_top = _mm256_and_si256(_mm256_cmpeq_epi8(a, all), top_mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_or_si256(below_avx2(a, b), at_top));
+    }
+    bounds_portable(index, value, out, i, count, bound, top);
+}
+
 AVX2_LOOKUP void map_avx2(uint8_t* p, int count, const uint8_t* table) {
     NibbleTable t;
     nibble_table(table, t);
@@ -117,6 +141,22 @@ VBMI_LOOKUP void compare_vbmi(const uint8_t* index, const uint8_t* value, uint8_
     compare_portable(index, value, out, i, count, low, high);
 }
 
+VBMI_LOOKUP void bounds_vbmi(const uint8_t* index, const uint8_t* value, uint8_t* out,
+                             int count, const uint8_t* bound, bool top) {
+    PermuteTable bounds;
+    for (int k = 0; k < 4; ++k) bounds.part[k] = _mm512_loadu_si512(bound + 64 * k);
+    const __m512i all = _mm512_set1_epi8(-1);
+    int i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i a = _mm512_loadu_si512(index + i);
+        const __m512i b = permute_lookup(bounds, _mm512_loadu_si512(value + i));
+        __mmask64 m = _mm512_cmplt_epu8_mask(a, b);
+        if (top) m |= _mm512_cmpeq_epi8_mask(a, all);
+        _mm512_storeu_si512(out + i, _mm512_movm_epi8(m));
+    }
+    bounds_portable(index, value, out, i, count, bound, top);
+}
+
 VBMI_LOOKUP void map_vbmi(uint8_t* p, int count, const uint8_t* table) {
     PermuteTable t;
     for (int k = 0; k < 4; ++k) t.part[k] = _mm512_loadu_si512(table + 64 * k);
@@ -149,6 +189,20 @@ void compare_lookups(const uint8_t* index, const uint8_t* value, uint8_t* out, i
     }
 #endif
     compare_portable(index, value, out, 0, count, low, high);
+}
+
+void compare_bounds(const uint8_t* index, const uint8_t* value, uint8_t* out, int count,
+                    const uint8_t* bound, bool top) {
+#if QUILLORA_ROW_FORMS
+    switch (row_form()) {
+        case RowForm::AVX512:
+            if (has_vbmi) return bounds_vbmi(index, value, out, count, bound, top);
+            return bounds_avx2(index, value, out, count, bound, top);
+        case RowForm::AVX2: return bounds_avx2(index, value, out, count, bound, top);
+        case RowForm::PORTABLE: break;
+    }
+#endif
+    bounds_portable(index, value, out, 0, count, bound, top);
 }
 
 void map_bytes(uint8_t* p, int count, const uint8_t* table) {

@@ -11,5 +11,11 @@
 void compare_lookups(const uint8_t* index, const uint8_t* value, uint8_t* out, int count,
                      const uint8_t* low, const uint8_t* high);
 
+// out[i] = 255 where index[i] < bound[value[i]], or where index[i] is 255
+// and top is set; else 0. One look-up in place of compare_lookups' two where
+// the low table never falls (see its callers).
+void compare_bounds(const uint8_t* index, const uint8_t* value, uint8_t* out, int count,
+                    const uint8_t* bound, bool top);
+
 // p[i] = table[p[i]] for i below count.
 void map_bytes(uint8_t* p, int count, const uint8_t* table);

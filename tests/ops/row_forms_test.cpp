@@ -106,20 +106,43 @@ TEST_P(RowForms, Average) {
     }, [&](int c) { return window_sum(band.rows[0] + c, 3, STRIDE) / 9; });
 }
 
+// Random curves take the two look-ups; a mean's curve that never falls
+// takes the one bound look-up, whose only special case is the all-white
+// window (index 255), so one band is mostly white.
 TEST_P(RowForms, BlackWhite) {
     std::mt19937 rng(2);
-    const Band band(rng, {});
-    std::vector<uint8_t> saved(avg_curve, avg_curve + 256);
-    saved.insert(saved.end(), thr_curve, thr_curve + 256);
-    for (int k = 0; k < 256; ++k) avg_curve[k] = uint8_t(rng()), thr_curve[k] = uint8_t(rng());
-    check("black and white", band, [](const uint8_t* const* rows, uint8_t* out, Span s) {
-        black_white_row(rows, out, s.x, s.width, avg_curve, thr_curve);
-        return 0u;
-    }, [&](int c) {
-        return black_white_decision(window_sum(band.rows[0] + c, 5, STRIDE), band.rows[2][c]);
-    });
-    std::copy(saved.begin(), saved.begin() + 256, avg_curve);
-    std::copy(saved.begin() + 256, saved.end(), thr_curve);
+    const Band noise(rng, {});
+    std::vector<uint8_t> whites(19, 255);
+    whites.push_back(0);
+    const Band white(rng, whites);
+    uint8_t saved_avg[256], saved_thr[256];
+    std::copy(avg_curve, avg_curve + 256, saved_avg);
+    std::copy(thr_curve, thr_curve + 256, saved_thr);
+    enum Curves { RANDOM, RISING_WHITE_IS_BLACK, RISING_WHITE_IS_WHITE, IDENTITY, FLAT };
+    for (int curves : {RANDOM, RISING_WHITE_IS_BLACK, RISING_WHITE_IS_WHITE, IDENTITY, FLAT}) {
+        for (int k = 0; k < 256; ++k) {
+            avg_curve[k] = curves == IDENTITY ? uint8_t(k) : curves == FLAT ? 128 : uint8_t(rng());
+            thr_curve[k] = curves == IDENTITY ? uint8_t(k) : uint8_t(rng());
+        }
+        if (curves == RISING_WHITE_IS_BLACK || curves == RISING_WHITE_IS_WHITE) {
+            // Random steps of 0..2 with plateaus, never past 254.
+            int v = int(rng() % 20);
+            for (int k = 0; k < 256; ++k, v = std::min(254, v + int(rng() % 3)))
+                avg_curve[k] = uint8_t(v);
+        }
+        if (curves == RISING_WHITE_IS_BLACK) thr_curve[255] = 255;
+        if (curves == RISING_WHITE_IS_WHITE) thr_curve[255] = avg_curve[255];
+        for (const Band* band : {&noise, &white})
+            check("black and white", *band, [](const uint8_t* const* rows, uint8_t* out, Span s) {
+                black_white_row(rows, out, s.x, s.width, avg_curve, thr_curve);
+                return 0u;
+            }, [&](int c) {
+                return black_white_decision(window_sum(band->rows[0] + c, 5, STRIDE),
+                                            band->rows[2][c]);
+            });
+    }
+    std::copy(saved_avg, saved_avg + 256, avg_curve);
+    std::copy(saved_thr, saved_thr + 256, thr_curve);
 }
 
 TEST_P(RowForms, Weighted) {

@@ -50,6 +50,20 @@ TEST_P(TableLookup, ComparesAndMapsAsAPixelAtATime) {
             for (int i = 0; i < n; ++i) want[size_t(i)] = high[index[size_t(i)]];
             map_bytes(mapped.data(), n, high.data());
             ASSERT_EQ(mapped, want);
+
+            // The bound form, with and without the answer for index 255
+            // (one index in eight is 255).
+            for (bool top : {false, true}) {
+                std::vector<uint8_t> with_top(index);
+                for (int i = 0; i < n; i += 8) with_top[size_t(i)] = 255;
+                std::vector<uint8_t> bounded(out.size(), 0x5A), due(bounded);
+                for (int i = 0; i < n; ++i) {
+                    const uint8_t k = with_top[size_t(i)];
+                    due[size_t(i)] = k < high[value[size_t(i)]] || (top && k == 255) ? 255 : 0;
+                }
+                compare_bounds(with_top.data(), value.data(), bounded.data(), n, high.data(), top);
+                ASSERT_EQ(bounded, due) << "top " << top;
+            }
         }
     }
 }
