@@ -4,6 +4,9 @@
 //                         decoded, gray-mapped, rows into the store)
 //   BM_pcx_decode         the same without the file: the encoded bytes in
 //                         memory, decoded and gray-mapped into the store
+//   BM_pcx_scan           the scan for where rows end that lets a load on
+//                         several threads decode rows apart (part of
+//                         BM_pcx_decode there, on the thread that stores)
 //   BM_pcx_encode         every row from the store, made gray and encoded,
 //                         written to /dev/null
 //   BM_pcx_save_unsynced  a save into a new file, not synced
@@ -20,6 +23,7 @@
 
 #include "bench_image.h"
 #include "core/state.h"
+#include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_writer.h"
 #include "store/layout.h"
@@ -106,6 +110,21 @@ void BM_pcx_decode(benchmark::State& state, ImageKind kind) {
     state.counters["encoded_MB"] = double(bytes.size()) / 1e6;
 }
 
+void BM_pcx_scan(benchmark::State& state, ImageKind kind) {
+    const std::vector<uint8_t> bytes = file_bytes(image_file(kind));
+    bench::prepare_image(kind);
+    if (bytes.size() < 128 + 769) return state.SkipWithError("no image file");
+    const uint16_t width = store_layout.image_width, depth = store_layout.image_depth;
+    std::vector<size_t> ends(depth);
+    for (auto _ : state) {
+        const uint32_t rows =
+            scan_row_ends(bytes.data() + 128, bytes.size() - 128, width, depth, ends.data());
+        if (rows != depth) state.SkipWithError("scan failed");
+        benchmark::DoNotOptimize(ends.data());
+    }
+    state.SetBytesProcessed(state.iterations() * image_bytes());
+}
+
 void BM_pcx_encode(benchmark::State& state, ImageKind kind) {
     bench::prepare_image(kind);
     const StoreLayout& s = store_layout;
@@ -152,6 +171,7 @@ void BM_pcx_save(benchmark::State& state, ImageKind kind) {
 
 PCX_BENCHMARK(BM_pcx_load);
 PCX_BENCHMARK(BM_pcx_decode);
+PCX_BENCHMARK(BM_pcx_scan);
 PCX_BENCHMARK(BM_pcx_encode);
 PCX_BENCHMARK(BM_pcx_save_unsynced);
 PCX_BENCHMARK(BM_pcx_save);

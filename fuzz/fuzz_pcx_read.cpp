@@ -1,5 +1,6 @@
 // Fuzzes the PCX reader: the whole of pcx_read into a small row store
-// (load_fuzz.h says how the input steers it and what is checked).
+// (load_fuzz.h says how the input steers it and what is checked), once with
+// one thread and once with several, which must agree.
 #include "load_fuzz.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -8,5 +9,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return fuzz::load_one(data, size, pcx_read);
+    return fuzz::load_one(data, size, pcx_read, true);
 }

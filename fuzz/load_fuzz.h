@@ -4,15 +4,21 @@
 //
 // The first input byte steers the load: bit 0 appends instead of loading a
 // new image, bit 1 first empties the store, bit 2 decodes with the portable
-// form of the row codec instead of the wide one. The rest is the file.
+// form of the row codec instead of the wide one, and bits 4 to 7 set the
+// size of the pieces a load on several threads reads (load_one_compared).
+// The rest is the file.
 #pragma once
 
 #include <cstring>
+#include <vector>
 
 #include "view/view_layout.h"
 #include "fuzz_support.h"
 #include "pcx/pcx_codec.h"
 #include "pcx/pcx_reader.h"
+#include "platform/threads.h"
+#include "store/row_store.h"
+#include "ui/screen.h"
 #include "ui/messages.h"
 
 namespace fuzz {
@@ -42,7 +48,55 @@ inline void empty_store() {
     update_scroll_limits();
 }
 
-inline int load_one(const uint8_t* data, size_t size, Loader load) {
+// Every row of the store as it is laid out now, into all (kept from one
+// input to the next, so that no input pays for fresh pages).
+inline void store_rows(std::vector<uint8_t>& all) {
+    const StoreLayout& s = store_layout;
+    all.resize(size_t(s.store_rows) * s.row_stride);
+    for (uint32_t r = 0; r < s.store_rows; ++r)
+        store_read_row(all.data() + size_t(r) * s.row_stride, s.row_stride, r, 0);
+}
+
+inline void put_store_rows(const std::vector<uint8_t>& all) {
+    const StoreLayout& s = store_layout;
+    for (uint32_t r = 0; r < s.store_rows; ++r)
+        store_write_row(all.data() + size_t(r) * s.row_stride, s.row_stride, r, 0);
+}
+
+// The load with one thread, then from the same store with several reading
+// pieces of 16 to 976 bytes (so that their ends fall inside the file): the
+// two must give the same result, layout, view and rows. Leaves the second.
+inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, int mode,
+                           uint8_t control) {
+    static std::vector<uint8_t> rows, one_rows, many_rows;
+    const StoreLayout layout = store_layout;
+    const ViewLayout viewed = view;
+    store_rows(rows);
+
+    platform::set_thread_count(1);
+    const uint16_t one = load(buffers.row_buffer_a, path, first_row, mode);
+    const StoreLayout one_layout = store_layout;
+    const ViewLayout one_view = view;
+    store_rows(one_rows);
+
+    store_layout = layout;
+    view = viewed;
+    put_store_rows(rows);
+    platform::set_thread_count(2);
+    set_load_piece_bytes(16 + size_t(control >> 4) * 64);
+    const uint16_t many = load(buffers.row_buffer_a, path, first_row, mode);
+    platform::set_thread_count(0);
+    set_load_piece_bytes(0);
+
+    FUZZ_CHECK(many == one);
+    FUZZ_CHECK(std::memcmp(&store_layout, &one_layout, sizeof one_layout) == 0);
+    FUZZ_CHECK(view.scroll_x == one_view.scroll_x && view.scroll_y == one_view.scroll_y);
+    store_rows(many_rows);
+    FUZZ_CHECK(many_rows == one_rows);
+    return many;
+}
+
+inline int load_one(const uint8_t* data, size_t size, Loader load, bool compare = false) {
     if (size == 0) return 0;
     const uint8_t control = data[0];
     const std::string& path = fuzz::scratch_path("pcx");
@@ -54,7 +108,8 @@ inline int load_one(const uint8_t* data, size_t size, Loader load) {
     const uint16_t depth_before = store_layout.image_depth;
     const StoreLayout before = store_layout;
     const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
-    const uint16_t result = load(buffers.row_buffer_a, path.c_str(), first_row, mode);
+    const uint16_t result = compare ? load_twice(load, path.c_str(), first_row, mode, control)
+                                    : load(buffers.row_buffer_a, path.c_str(), first_row, mode);
 
     switch (result) {
         case 0:

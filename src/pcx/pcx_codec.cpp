@@ -252,6 +252,52 @@ CODEC_INLINE uint32_t decode_with(const uint8_t*& in, const uint8_t* in_end, uin
     return i;
 }
 
+// Row ends, a block at a time from each row's start: a block whose codes
+// leave the row short of bytes_per_line pixels is counted whole and
+// skipped; the block where the row ends, and the last bytes, are walked
+// code by code.
+template <class Form>
+CODEC_INLINE uint32_t scan_with(const uint8_t* data, size_t size, uint32_t bytes_per_line,
+                                uint32_t max_rows, size_t* ends) {
+    size_t p = 0;
+    uint32_t rows = 0;
+    while (rows < max_rows) {
+        size_t q = p;
+        uint32_t pixels = 0;
+        uint64_t carry = 0;  // 1: the block starts with the value of the count before it
+        while (size - q >= DECODE_BLOCK) {
+            uint64_t escapes, ones;
+            Form::decode_masks(data + q, escapes, ones);
+            const uint64_t counts = counts_among(escapes & ~carry);
+            const uint32_t n = Form::block_pixels(data + q, counts, (counts << 1) | carry);
+            if (pixels + n >= bytes_per_line) break;
+            pixels += n;
+            carry = counts >> 63;
+            q += DECODE_BLOCK;
+        }
+        if (carry) {
+            if (q >= size) return rows;
+            ++q;
+        }
+        // At least one code: a line of no bytes still takes one.
+        do {
+            if (q >= size) return rows;
+            const uint32_t c = data[q];
+            if (c >= 0xC0) {
+                if (size - q < 2) return rows;
+                pixels += c & 0x3F;
+                q += 2;
+            } else {
+                ++pixels;
+                ++q;
+            }
+        } while (pixels < bytes_per_line);
+        ends[rows++] = q;
+        p = q;
+    }
+    return rows;
+}
+
 // ---- Portable form -------------------------------------------------------
 
 struct PortableForm {
@@ -301,6 +347,13 @@ struct PortableForm {
         }
         return i + plan.produced;
     }
+    // The pixels of a block's codes: one for each byte that is neither a
+    // count nor a count's value, and each count's length.
+    static CODEC_INLINE uint32_t block_pixels(const uint8_t* p, uint64_t counts, uint64_t values) {
+        uint32_t n = uint32_t(std::popcount(~(counts | values)));
+        for (uint64_t m = counts; m; m &= m - 1) n += p[std::countr_zero(m)] & 0x3F;
+        return n;
+    }
     static CODEC_INLINE void store_run(uint8_t* at, uint8_t v, uint32_t n) {
         const uint64_t w = v * LOW_BITS;
         std::memcpy(at, &w, sizeof w);
@@ -311,6 +364,11 @@ struct PortableForm {
 [[maybe_unused]] uint32_t decode_span_portable(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
                               uint32_t i, uint32_t limit, uint8_t flip) {
     return decode_with<PortableForm>(in, in_end, row, i, limit, flip);
+}
+
+uint32_t scan_row_ends_portable(const uint8_t* data, size_t size, uint32_t bytes_per_line,
+                                uint32_t max_rows, size_t* ends) {
+    return scan_with<PortableForm>(data, size, bytes_per_line, max_rows, ends);
 }
 
 void encode_row_portable(const uint8_t* row, uint32_t count, uint8_t*& out, uint8_t flip) {
@@ -506,6 +564,33 @@ struct Avx2Form {
         }
         return i + plan.produced;
     }
+    // Bytes of all ones where bit k of m is set, for 32 bytes.
+    static AVX2_TARGET inline __m256i bytes_of(uint32_t m) {
+        const __m256i spread = _mm256_shuffle_epi8(
+            _mm256_set1_epi32(int(m)),
+            _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2,
+                             3, 3, 3, 3, 3, 3, 3, 3));
+        const __m256i bits = _mm256_set1_epi64x(int64_t(0x8040201008040201ull));
+        return _mm256_cmpeq_epi8(_mm256_and_si256(spread, bits), bits);
+    }
+    // Each byte's pixels were it to start a code (its length for a count,
+    // one for a literal), none for the values, summed by SAD.
+    static AVX2_TARGET inline __m256i half_pixels(const uint8_t* p, uint32_t values) {
+        const __m256i high = _mm256_set1_epi8(char(0xC0));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+        const __m256i is_count = _mm256_cmpeq_epi8(_mm256_and_si256(v, high), high);
+        const __m256i pixels = _mm256_blendv_epi8(
+            _mm256_set1_epi8(1), _mm256_and_si256(v, _mm256_set1_epi8(0x3F)), is_count);
+        return _mm256_sad_epu8(_mm256_andnot_si256(bytes_of(values), pixels),
+                               _mm256_setzero_si256());
+    }
+    static AVX2_TARGET inline uint32_t block_pixels(const uint8_t* p, uint64_t, uint64_t values) {
+        const __m256i sums = _mm256_add_epi64(half_pixels(p, uint32_t(values)),
+                                              half_pixels(p + 32, uint32_t(values >> 32)));
+        const __m128i s =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        return uint32_t(_mm_cvtsi128_si32(s)) + uint32_t(_mm_extract_epi32(s, 2));
+    }
     // Most runs are short: one 16-byte store, the rest only for longer
     // ones (wide stores across cache lines cost more than the branch).
     static AVX2_TARGET inline void store_run(uint8_t* at, uint8_t v, uint32_t n) {
@@ -521,6 +606,11 @@ struct Avx2Form {
 AVX2_FORM uint32_t decode_span_avx2(const uint8_t*& in, const uint8_t* in_end, uint8_t* row,
                                       uint32_t i, uint32_t limit, uint8_t flip) {
     return decode_with<Avx2Form>(in, in_end, row, i, limit, flip);
+}
+
+AVX2_FORM uint32_t scan_row_ends_avx2(const uint8_t* data, size_t size,
+                                       uint32_t bytes_per_line, uint32_t max_rows, size_t* ends) {
+    return scan_with<Avx2Form>(data, size, bytes_per_line, max_rows, ends);
 }
 
 AVX2_FORM void encode_row_avx2(const uint8_t* row, uint32_t count, uint8_t*& out,
@@ -610,6 +700,7 @@ CodecForm widest_form() {
 
 const CodecForm widest = widest_form();
 CodecForm chosen = widest;
+[[maybe_unused]] const bool scan_in_avx2 = form_supported(CodecForm::AVX2);
 
 }  // namespace
 
@@ -626,6 +717,22 @@ uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, ui
         default: return decode_span_portable(in, in_end, row, i, limit, flip);
 #endif
     }
+}
+
+uint32_t scan_row_ends(const uint8_t* data, size_t size, uint32_t bytes_per_line,
+                       uint32_t max_rows, size_t* ends) {
+    switch (chosen) {
+#ifdef QUILLORA_X86_CODEC
+        // The AVX2 scan serves the AVX-512 form as well: each processor with
+        // the one has the other.
+        case CodecForm::AVX512:
+        case CodecForm::AVX2:
+            if (scan_in_avx2) return scan_row_ends_avx2(data, size, bytes_per_line, max_rows, ends);
+            break;
+#endif
+        default: break;
+    }
+    return scan_row_ends_portable(data, size, bytes_per_line, max_rows, ends);
 }
 
 size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip) {

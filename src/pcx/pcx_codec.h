@@ -26,6 +26,18 @@ constexpr uint32_t DECODE_BLOCK = 64;
 uint32_t decode_span(const uint8_t*& in, const uint8_t* in_end, uint8_t* row, uint32_t i,
                      uint32_t limit, uint8_t flip);
 
+// Finds where rows end in size encoded bytes that start at a code, so that
+// rows can be decoded apart from one another. A row ends after its first
+// code (or more) at the first code after which it holds bytes_per_line
+// pixels or more (the excess of the last run is dropped, as the decoder
+// does). ends[r] gets the offset just past row r. Stops after max_rows rows
+// or at a row that does not end inside the bytes; returns the rows found.
+// A block of DECODE_BLOCK bytes that cannot hold the end of the row is
+// counted at once (its literals and the lengths of its runs); only the
+// block where the row ends is walked code by code.
+uint32_t scan_row_ends(const uint8_t* data, size_t size, uint32_t bytes_per_line,
+                       uint32_t max_rows, size_t* ends);
+
 // Row bytes the encode loop needs ahead of it: a window of 64 and the byte
 // after it. The last ones of a row are copied where it may read past them.
 constexpr uint32_t ENCODE_AHEAD = 96;

@@ -3,7 +3,10 @@
 // image loads as a gray image.
 #include "pcx/pcx_reader.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "core/errors.h"
 #include "core/state.h"
@@ -11,6 +14,7 @@
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
 #include "pcx/pcx_report.h"
+#include "platform/threads.h"
 #include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
@@ -207,8 +211,9 @@ bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t b
 // The rows into the store below image row first_row, each through the gray
 // map. Returns 0, or the error that ends the read (the rows read so far
 // stay).
+// The rows from file row from on (the ones before it are in the store).
 uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
-                   uint16_t depth, uint16_t first_row) {
+                   uint16_t depth, uint16_t first_row, uint16_t from = 0) {
     StoreLayout& s = store_layout;
     const GrayMapKind map_kind = classify_gray_map();
     // A line at least as long as the width writes every pixel of the row,
@@ -217,7 +222,7 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
     const bool flip_as_stored = map_kind == GrayMapKind::INVERT && bytes_per_line >= width;
     const uint8_t flip = flip_as_stored ? 0xFF : 0;
     zero_bytes(buffer, 0, s.row_stride);
-    for (uint16_t i = 0; i < depth; ++i) {
+    for (uint16_t i = from; i < depth; ++i) {
         if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
         if (!decode_row(source, buffer, width, bytes_per_line, flip) ||
@@ -230,6 +235,200 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
     return 0;
 }
 
+// ---- Rows decoded on all the threads ----------------------------------------
+//
+// With more than one thread the encoded bytes are read in large pieces and
+// scanned for where each row starts; groups of rows are then decoded by the
+// pool (LOAD_TASK_ROWS to a task, each row into its own place in the
+// group's buffer) while the main thread stores the rows of earlier groups
+// in order, with each check and report of the one-thread load. The bytes
+// after the last row that ends in a piece (the start of a row) move to the
+// front of the other piece's buffer, which is refilled once the groups
+// that read it are stored. The image, and how the load ends, are the same
+// whatever the number of threads.
+constexpr uint32_t LOAD_TASK_ROWS = 16;
+constexpr uint32_t LOAD_GROUP_ROWS = 256;
+constexpr uint32_t LOAD_GROUPS = 4;
+constexpr size_t PIECE_BYTES = size_t(4) << 20;
+size_t piece_bytes = PIECE_BYTES;
+
+// A piece's buffer: room for the start of a row carried over (at most a
+// piece) and a piece read after it. Pages are touched only as the file is
+// read into them.
+struct PieceBuffer {
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t capacity = 0;
+    uint8_t* make_room(size_t n) {
+        if (capacity < n) {
+            bytes.reset(new uint8_t[n]);
+            capacity = n;
+        }
+        return bytes.get();
+    }
+};
+
+PieceBuffer pieces[2];
+
+struct DecodeGroup {
+    const uint8_t* data = nullptr;      // the codes of its first row
+    const uint8_t* data_end = nullptr;  // the end of the bytes read
+    size_t ends[LOAD_GROUP_ROWS];       // the offset after each row's codes
+    uint32_t count = 0;                 // rows in the group
+    uint16_t first = 0;                 // the file row of the first
+    int piece = -1;                     // the piece buffer it reads, -1 for none
+    uint16_t width = 0, bytes_per_line = 0;
+    size_t pitch = 0;                   // bytes from a row to the next
+    uint8_t flip = 0;
+    GrayMapKind map_kind = GrayMapKind::SAME;
+    std::vector<uint8_t> rows;
+    platform::TaskSet tasks;
+};
+
+DecodeGroup decode_groups[LOAD_GROUPS];
+
+void decode_task(void* context, uint32_t task) {
+    DecodeGroup& g = *static_cast<DecodeGroup*>(context);
+    const uint32_t first = task * LOAD_TASK_ROWS;
+    const uint32_t end = std::min(first + LOAD_TASK_ROWS, g.count);
+    for (uint32_t r = first; r < end; ++r) {
+        uint8_t* row = g.rows.data() + r * g.pitch;
+        // The source runs to the end of the bytes read, so that the block
+        // loop goes on to the row's last block: the row's own codes end it
+        // where the scan found its end.
+        BlockSource in{nullptr, g.data + (r ? g.ends[r - 1] : 0), g.data_end, true};
+        decode_row(in, row, g.width, g.bytes_per_line, g.flip);
+        map_row(g.map_kind, row, g.width);
+        // The line is at least as long as the width, so every pixel of the
+        // row was written; the bytes past the width stay white as in the
+        // one-thread load.
+        if (g.pitch > g.width) std::memset(row + g.width, 0, g.pitch - g.width);
+    }
+}
+
+// Stores the group's rows once they are decoded, each after the checks of
+// the one-thread load.
+uint16_t store_group(DecodeGroup& g, uint16_t depth, uint16_t first_row) {
+    platform::finish_tasks(g.tasks);
+    StoreLayout& s = store_layout;
+    for (uint32_t k = 0; k < g.count; ++k) {
+        const uint16_t i = static_cast<uint16_t>(g.first + k);
+        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        pcx_progress(i, depth);
+        store_write_row(g.rows.data() + k * g.pitch, s.row_stride, uint32_t(first_row) + i + s.top_row,
+                        0);
+        ++s.image_depth;
+    }
+    return 0;
+}
+
+// The rows from file (when it is not null) or from the size bytes at data,
+// decoded on the pool's threads. Lines must be at least as long as the
+// width (a shorter one keeps pixels of the row before).
+uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, uint8_t* buffer,
+                            uint16_t width, uint16_t bytes_per_line, uint16_t depth,
+                            uint16_t first_row) {
+    StoreLayout& s = store_layout;
+    const GrayMapKind map_kind = classify_gray_map();
+    const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
+    const size_t pitch = std::max<size_t>(width, s.row_stride);
+    // Whatever ends the load, no task is left running on its groups.
+    platform::TaskSetFinisher finishers[LOAD_GROUPS] = {
+        {decode_groups[0].tasks}, {decode_groups[1].tasks}, {decode_groups[2].tasks},
+        {decode_groups[3].tasks}};
+    // No more rows are decoded than the store takes: the one after them is
+    // refused before it is read.
+    const int32_t room = std::max<int32_t>(0, s.max_image_depth - int32_t(s.image_depth));
+    const uint16_t wanted = static_cast<uint16_t>(std::min<int32_t>(depth, room));
+
+    // The bytes being scanned: at[pos .. length). A file starts with an
+    // empty piece, so that the first pass reads one.
+    int piece = file ? 1 : -1;
+    const uint8_t* at = file ? nullptr : data;
+    size_t length = file ? 0 : size, pos = 0;
+    bool ended = !file;
+    uint16_t scanned = 0;
+    uint32_t started = 0, written = 0;
+    auto store_oldest = [&] {
+        DecodeGroup& g = decode_groups[written++ % LOAD_GROUPS];
+        return store_group(g, depth, first_row);
+    };
+    while (scanned < wanted) {
+        if (started - written == LOAD_GROUPS)
+            if (uint16_t code = store_oldest()) return code;
+        DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
+        const uint32_t want = std::min<uint32_t>(LOAD_GROUP_ROWS, wanted - scanned);
+        const uint32_t found =
+            length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
+        if (found) {
+            g.data = at + pos;
+            g.data_end = at + length;
+            g.count = found;
+            g.first = scanned;
+            g.piece = piece;
+            g.width = width;
+            g.bytes_per_line = bytes_per_line;
+            g.pitch = pitch;
+            g.flip = flip;
+            g.map_kind = flip ? GrayMapKind::SAME : map_kind;
+            g.rows.resize(LOAD_GROUP_ROWS * pitch);
+            g.tasks.run = decode_task;
+            g.tasks.context = &g;
+            g.tasks.count = (found + LOAD_TASK_ROWS - 1) / LOAD_TASK_ROWS;
+            g.tasks.next = 0;
+            g.tasks.done = 0;
+            platform::start_tasks(g.tasks);
+            ++started;
+            pos += g.ends[found - 1];
+            scanned = static_cast<uint16_t>(scanned + found);
+        }
+        if (found == want) continue;
+        // The bytes end inside a row.
+        if (ended) break;
+        const size_t carried = length - pos;
+        if (carried > piece_bytes) {
+            // A row longer than a piece (only a hostile file has one): the
+            // rest is read the one-thread way from that row on.
+            while (written < started)
+                if (uint16_t code = store_oldest()) return code;
+            BlockSource source{file, at + pos, at + length, false};
+            return read_rows(source, buffer, width, bytes_per_line, depth, first_row, scanned);
+        }
+        const int other = 1 - piece;
+        while (written < started && decode_groups[written % LOAD_GROUPS].piece == other)
+            if (uint16_t code = store_oldest()) return code;
+        uint8_t* next = pieces[other].make_room(2 * piece_bytes);
+        if (carried) std::memcpy(next, at + pos, carried);
+        size_t n = std::fread(next + carried, 1, piece_bytes, file);
+        ended = n < piece_bytes;  // the end of the file, or an error
+        // After a failed read no row that needs its bytes is taken: the
+        // row being read is the one that fails.
+        if (std::ferror(file)) n = 0;
+        piece = other;
+        at = next;
+        length = carried + n;
+        pos = 0;
+    }
+    while (written < started)
+        if (uint16_t code = store_oldest()) return code;
+    if (scanned < depth) {
+        // The row that could not be read whole, or the first one the store
+        // has no room for, ends the load as it does with one thread.
+        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        pcx_progress(scanned, depth);
+        return ERR_READING_FILE;
+    }
+    // The row buffer ends with the last row, as after the one-thread load.
+    if (started) {
+        const DecodeGroup& last = decode_groups[(started - 1) % LOAD_GROUPS];
+        std::memcpy(buffer, last.rows.data() + (last.count - 1) * pitch, s.row_stride);
+    }
+    return 0;
+}
+
+bool load_in_parallel(uint16_t width, uint16_t bytes_per_line) {
+    return platform::thread_count() > 1 && bytes_per_line >= width;
+}
+
 }  // namespace
 
 bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
@@ -240,6 +439,9 @@ bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t b
 uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint16_t width,
                          uint16_t bytes_per_line, uint16_t depth, uint16_t first_row) {
     // Everything is ready at once: the source never reads.
+    if (load_in_parallel(width, bytes_per_line))
+        return read_rows_parallel(nullptr, data, size, buffer, width, bytes_per_line, depth,
+                                  first_row);
     BlockSource source{nullptr, data, data + size, true};
     return read_rows(source, buffer, width, bytes_per_line, depth, first_row);
 }
@@ -263,9 +465,14 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     build_gray_map();
     // The rows are read in large blocks; nothing else reads the file after
     // this point.
-    BlockSource source{file, read_ahead, read_ahead, false};
-    if (uint16_t code = read_rows(source, buffer, width, bytes_per_line, depth, first_row))
-        return close_with(file, code);
+    const uint16_t code =
+        load_in_parallel(width, bytes_per_line)
+            ? read_rows_parallel(file, nullptr, 0, buffer, width, bytes_per_line, depth, first_row)
+            : [&] {
+                  BlockSource source{file, read_ahead, read_ahead, false};
+                  return read_rows(source, buffer, width, bytes_per_line, depth, first_row);
+              }();
+    if (code) return close_with(file, code);
     std::fclose(file);
     end_image_rows(width, mode);
     return 0;
@@ -331,3 +538,5 @@ bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
     }
     return false;
 }
+
+void set_load_piece_bytes(size_t bytes) { piece_bytes = bytes ? bytes : PIECE_BYTES; }

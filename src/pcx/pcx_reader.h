@@ -48,5 +48,8 @@ bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t b
 // Returns 0, 11 (the store filled up) or 16 (the bytes ended early).
 uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint16_t width,
                          uint16_t bytes_per_line, uint16_t depth, uint16_t first_row);
+// The bytes a load with more than one thread reads at a time (0: as
+// built); tests make it small to put the ends of pieces everywhere.
+void set_load_piece_bytes(size_t bytes);
 void build_gray_map();
 void apply_gray_map(uint8_t* buffer, uint16_t count);
