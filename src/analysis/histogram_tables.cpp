@@ -1,11 +1,14 @@
 // Counting an area's gray values and the tables made from the counts.
 #include "analysis/histogram_tables.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <vector>
 
-#include "ui/messages.h"
+#include "platform/threads.h"
 #include "store/row_frame.h"
+#include "ui/messages.h"
 
 HistogramTables histogram;
 
@@ -33,6 +36,39 @@ void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lane
         ++lanes[3][w >> 56];
     }
     for (; c < end; ++c) ++lanes[0][row[c]];
+}
+
+// Rows are counted in groups on the pool's threads: the main thread reads a
+// group's rows from the store while the tasks count the group before, each
+// task into counters of its own, added up once the group is done. The sums
+// are the same whatever the number of threads.
+constexpr uint32_t TASK_ROWS = 64;
+constexpr uint32_t GROUP_TASKS = 16;
+constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
+
+struct CountGroup {
+    std::vector<uint8_t> rows;  // the group's rows, whole, at the stride
+    uint32_t lanes[GROUP_TASKS][4][256];
+    uint32_t count = 0;  // rows in the group
+    uint32_t stride = 0, first = 0, end = 0;
+    platform::TaskSet tasks;
+};
+
+CountGroup count_groups[2];
+
+void count_task(void* context, uint32_t task) {
+    CountGroup& g = *static_cast<CountGroup*>(context);
+    uint32_t (*lanes)[256] = g.lanes[task];
+    std::memset(lanes, 0, sizeof g.lanes[task]);
+    const uint32_t end = std::min(g.count, (task + 1) * TASK_ROWS);
+    for (uint32_t r = task * TASK_ROWS; r < end; ++r)
+        count_row(g.rows.data() + size_t(r) * g.stride, g.first, g.end, lanes);
+}
+
+void add_counts(const CountGroup& g, uint32_t* counts) {
+    for (uint32_t t = 0; t < g.tasks.count; ++t)
+        for (int v = 0; v < 256; ++v)
+            counts[v] += g.lanes[t][0][v] + g.lanes[t][1][v] + g.lanes[t][2][v] + g.lanes[t][3][v];
 }
 
 }  // namespace
@@ -69,15 +105,39 @@ uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t
     const uint32_t end = first + columns_inside(source, x, width);
     const uint32_t row_end = y + rows_inside(source, y, depth);
 
-    static uint32_t lanes[4][256];
-    std::memset(lanes, 0, sizeof lanes);
-    for (uint32_t r = y; r < row_end; ++r) {
-        show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
-        read_source_rows(source, buffer, r, 1);
-        count_row(buffer, first, end, lanes);
+    uint32_t counts[256] = {};
+    // Whatever ends the count, no task is left running on the groups.
+    platform::TaskSetFinisher finishers[2] = {{count_groups[0].tasks}, {count_groups[1].tasks}};
+    uint32_t next = 0;  // groups started
+    CountGroup* counting = nullptr;
+    for (uint32_t r = y; r < row_end || counting;) {
+        CountGroup* reading = nullptr;
+        if (r < row_end) {
+            reading = &count_groups[next++ % 2];
+            reading->count = std::min(GROUP_ROWS, row_end - r);
+            reading->stride = source.stride;
+            reading->first = first;
+            reading->end = end;
+            reading->rows.resize(size_t(GROUP_ROWS) * source.stride);
+            for (uint32_t k = 0; k < reading->count; ++k)
+                show_progress(uint16_t(r + k - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
+            read_source_rows(source, reading->rows.data(), r, reading->count);
+            r += reading->count;
+            reading->tasks.run = count_task;
+            reading->tasks.context = reading;
+            reading->tasks.count = (reading->count + TASK_ROWS - 1) / TASK_ROWS;
+            reading->tasks.next = 0;
+            reading->tasks.done = 0;
+            platform::start_tasks(reading->tasks);
+        }
+        if (counting) {
+            platform::finish_tasks(counting->tasks);
+            add_counts(*counting, counts);
+        }
+        counting = reading;
     }
-    for (int v = 0; v < 256; ++v)
-        histogram.counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+    for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
+    (void)buffer;  // the rows are read into the groups' own buffers
     const uint32_t rows = row_end > y ? row_end - y : 0;
     return fill_histogram_tables((end - first) * rows);
 }

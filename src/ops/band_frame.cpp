@@ -26,6 +26,18 @@
 
 namespace {
 
+// Gives out the source row where the kernel will not write.
+void copy_source_row(const BandJob& job, uint8_t* out, const uint8_t* row, uint16_t stride,
+                     uint16_t width) {
+    if (!job.fills_area) {
+        std::memcpy(out, row, stride);
+        return;
+    }
+    const uint32_t right = uint32_t(job.x) + width;
+    std::memcpy(out, row, job.x);
+    std::memcpy(out + right, row + right, stride - right);
+}
+
 // Reads source row `row` into a band row, or zeros when the row lies outside
 // the rows the source may use (past the half in preview mode, or past the
 // store), so that a window never reads the result half.
@@ -89,7 +101,7 @@ void compute_strip(ParallelFrame& f, uint32_t strip) {
         for (int k = 0; k < rows_in_band; ++k)
             rows[k] = c.source.data() + f.slot * (i + uint32_t(k)) + BAND_GUARD;
         uint8_t* out = c.result.data() + size_t(f.stride) * i;
-        std::memcpy(out, rows[job.above], f.stride);
+        copy_source_row(job, out, rows[job.above], f.stride, f.width);
         c.counts[i] = job.kernel(rows, out, job.x, f.width, job.context);
     }
     c.strips_done.fetch_add(1, std::memory_order_release);
@@ -259,7 +271,7 @@ OperationResult run_band_frame(const BandJob& job) {
             rows[rows_in_band - 1] = recycled;
             load_band_row(source, recycled, int32_t(r) + job.below);
         }
-        std::memcpy(job.row, rows[job.above], stride);
+        copy_source_row(job, job.row, rows[job.above], stride, width);
         result.changed += job.kernel(rows, job.row, job.x, width, job.context);
         write_result_row(source, job.row, r);
         ++result.rows_done;

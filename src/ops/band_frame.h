@@ -33,6 +33,9 @@ struct BandJob {
     // The kernel reads only its rows and context and writes only out, so
     // rows may be computed on several threads at once.
     bool parallel = false;
+    // The kernel writes every column of the area, so out needs the source
+    // row only outside it.
+    bool fills_area = false;
 };
 
 // Runs the job over rows y .. y + depth - 1 (the area is first kept inside the

@@ -70,7 +70,7 @@ uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, u
 
 OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
                     uint16_t width, uint16_t y, uint16_t depth, BandRowKernel kernel,
-                    const void* context, bool parallel = false) {
+                    const void* context, bool row_by_row = false) {
     BandJob job;
     job.band = band;
     job.row = row;
@@ -82,7 +82,10 @@ OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t b
     job.depth = depth;
     job.kernel = kernel;
     job.context = context;
-    job.parallel = parallel;
+    // A row_by_row kernel depends on its rows alone and writes every column
+    // of the area.
+    job.parallel = row_by_row;
+    job.fills_area = row_by_row;
     return run_band_frame(job);
 }
 

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "view/view_layout.h"
 #include "analysis/histogram_tables.h"
 #include "display/screen_fixture.h"
 #include "core/state.h"
+#include "platform/threads.h"
+#include "store/row_store.h"
 
 namespace {
 
@@ -102,6 +106,35 @@ TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, 10, uint16_t(half - 2), 5), 20u);
     EXPECT_EQ(histogram.counts[99], 0u);
     EXPECT_EQ(histogram.counts[0], 20u);
+}
+
+// Rows are counted in groups on several threads: the counts must be those of
+// a plain count, for any number of threads, over areas that end inside a
+// group and inside a task of it.
+TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
+    std::mt19937 rng(19);
+    store_image(601, 700, [&](int x, int y) { return (x * 7 + y * 3 + int(rng() % 5)) & 0xFF; });
+    struct Area {
+        uint16_t x, width, y, depth;
+    };
+    const Area areas[] = {{0, 601, 0, 700}, {3, 17, 5, 513}, {100, 1, 255, 2}, {0, 601, 699, 1}};
+    for (const Area& a : areas) {
+        const uint16_t top = uint16_t(store_layout.top_row + a.y);
+        uint32_t expected[256] = {};
+        std::vector<uint8_t> row(store_layout.row_stride);
+        for (uint32_t r = top; r < uint32_t(top) + a.depth; ++r) {
+            store_read_row(row.data(), store_layout.row_stride, r, 0);
+            for (uint32_t c = a.x; c < uint32_t(a.x) + a.width; ++c) ++expected[row[c]];
+        }
+        for (unsigned threads : {1u, 2u, 7u, 16u}) {
+            SCOPED_TRACE(std::to_string(a.y) + "+" + std::to_string(a.depth) + ", " +
+                         std::to_string(threads) + " threads");
+            platform::set_thread_count(threads);
+            EXPECT_GT(compute_histogram(buffers.row_buffer_a, a.x, a.width, top, a.depth), 0u);
+            for (int v = 0; v < 256; ++v) ASSERT_EQ(histogram.counts[v], expected[v]) << v;
+        }
+        platform::set_thread_count(0);
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // a dragged area, and Esc after a few rows. The expected pixels come from a
 // plain per-pixel model of each filter written here.
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -389,6 +390,36 @@ TEST_F(FilterEndToEnd, EscapeAfterThreeRows) {
         expect_image(saved(), want, std::string(c.name) + " stopped");
         expect_count(c, changed(source, want));
     }
+}
+
+// Black_White on an image deep enough for its rows to be computed ahead on
+// several threads: the same saved image on one thread and on four, whole
+// and stopped by Esc after 200 rows.
+TEST_F(FilterEndToEnd, BlackWhiteGivesTheSameImageOnOneThreadAndOnFour) {
+    constexpr int DEEP = 393;
+    Image deep{W, DEEP, std::vector<int>(size_t(W) * DEEP)};
+    for (int y = 0; y < DEEP; ++y)
+        for (int x = 0; x < W; ++x) {
+            const unsigned h = unsigned(x * 7919 + y * 104729 + 17) * 2654435761u;
+            deep.at(x, y) = (x / 6 + y / 5) % 4 == 0 ? 0 : int(h >> 24);
+        }
+    folder.write("A.PCX", pcx_file(deep));
+    const FilterCase c = cases()[2];
+    for (const char* threads : {"1", "4"})
+        for (int stop : {0, 200}) {
+            ::setenv("QUILLORA_THREADS", threads, 1);
+            std::remove((folder / "OUT.PCX").c_str());
+            const std::string esc = stop ? "idle " + std::to_string(stop) + "\nkey Esc\n" : "";
+            const e2e::Result r =
+                e2e::run(folder, std::string(e2e::PAST_TITLE) + LOAD + TO_FILTER + c.choose +
+                                     ENTIRE_IMAGE + esc + LET_RUN + SAVE_AND_EXIT);
+            ::unsetenv("QUILLORA_THREADS");
+            EXPECT_EQ(r.exit_code, 0) << threads << r.stderr_text;
+            const Image want =
+                model(deep, c.margin, Rect{0, 0, W, DEEP}, c.rule, stop ? stop : 1 << 30);
+            expect_image(saved(), want,
+                         std::string("threads ") + threads + (stop ? ", stopped" : ""));
+        }
 }
 
 // The pattern menu shows the current pattern in hexadecimal; NextFilter
