@@ -62,7 +62,7 @@ void BM_Histogram(benchmark::State& state) {
     bench::prepare_noise_image();
     const WorkArea& a = work_area;
     for (auto _ : state)
-        benchmark::DoNotOptimize(compute_histogram(buffers.row_buffer_a, a.area_x, a.area_width,
+        benchmark::DoNotOptimize(compute_histogram(a.area_x, a.area_width,
                                                    a.area_y, a.area_depth));
 }
 

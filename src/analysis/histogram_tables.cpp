@@ -97,8 +97,7 @@ uint32_t fill_histogram_tables(uint32_t total) {
     return max;
 }
 
-uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
-                           uint16_t depth) {
+uint32_t compute_histogram(uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
     // The area's own half only, and no Esc: the count runs to its end.
     const OperationRows source = operation_rows();
     const uint32_t first = x < source.stride ? x : source.stride;
@@ -137,7 +136,6 @@ uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t
         counting = reading;
     }
     for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
-    (void)buffer;  // the rows are read into the groups' own buffers
     const uint32_t rows = row_end > y ? row_end - y : 0;
     return fill_histogram_tables((end - first) * rows);
 }

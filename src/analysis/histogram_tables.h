@@ -14,11 +14,10 @@ struct HistogramTables {
 extern HistogramTables histogram;
 
 // Counts the area (columns x .. x + width - 1 of store rows y .. y + depth
-// - 1, read through buffer), fills the three tables and returns the largest
-// count. Columns past the row stride and rows outside the half of the store
-// being read are not part of any area.
-uint32_t compute_histogram(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
-                           uint16_t depth);
+// - 1), fills the three tables and returns the largest count. Columns past
+// the row stride and rows outside the half of the store being read are not
+// part of any area.
+uint32_t compute_histogram(uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
 
 // From histogram.counts and the number of pixels counted: the equalization
 // and plot tables, and the largest count. With no pixels both stay zero.

@@ -29,7 +29,7 @@ void histogram_item() {
     if (area_cancelled) return;
     show_status(STATUS_WORKING);
     const WorkArea& a = work_area;
-    const uint32_t max = compute_histogram(buffers.row_buffer_a, a.area_x, a.area_width, a.area_y,
+    const uint32_t max = compute_histogram(a.area_x, a.area_width, a.area_y,
                                            a.area_depth);
     plot_table(histogram.plot_table, max);
     show_status(STATUS_BLANK);

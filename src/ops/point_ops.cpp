@@ -74,7 +74,7 @@ OperationResult point_area(const StoreRect& area, const PointSettings& settings)
 }
 
 OperationResult equalize_area(const StoreRect& area, const NoSettings&) {
-    compute_histogram(buffers.row_buffer_a, area.x, area.width, uint16_t(area.y),
+    compute_histogram(area.x, area.width, uint16_t(area.y),
                       uint16_t(area.depth));
     PointSettings settings;
     settings.operation = POINT_EQUALIZE;

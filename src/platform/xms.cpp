@@ -166,8 +166,7 @@ bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length) {
 bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length) {
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length)) return false;
-    if (length && thread_count() > 1 && give_memory(*block))
-        populate(block->memory.get() + offset, length);
+    if (length && give_memory(*block)) populate(block->memory.get() + offset, length);
     return true;
 }
 

@@ -18,7 +18,7 @@ namespace {
 class Histogram : public ScreenFixture {
 protected:
     uint32_t whole_image() {
-        return compute_histogram(buffers.row_buffer_a, 0, store_layout.image_width,
+        return compute_histogram(0, store_layout.image_width,
                                  store_layout.top_row, store_layout.image_depth);
     }
 };
@@ -59,7 +59,7 @@ TEST_F(Histogram, CountsExactlyTheAreaAndScalesByTheLargestCount) {
     // Columns 0..9 hold 10, columns 10..19 hold 20 on rows 0..3, 30 below.
     store_image(20, 8, [](int x, int y) { return x < 10 ? 10 : y < 4 ? 20 : 30; });
     // Columns 5..14 of image rows 2..5: 10 x 4 pixels.
-    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 5, 10, uint16_t(store_layout.top_row + 2), 4),
+    EXPECT_EQ(compute_histogram(5, 10, uint16_t(store_layout.top_row + 2), 4),
               20u);
     EXPECT_EQ(histogram.counts[10], 20u);
     EXPECT_EQ(histogram.counts[20], 10u);
@@ -81,7 +81,7 @@ TEST_F(Histogram, EmptyAreaLeavesTheTablesZero) {
     };
     for (const Case c : {Case{0, 23}, Case{37, 0}, Case{0, 0}}) {
         whole_image();  // tables filled by an earlier histogram
-        EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, c.width, store_layout.top_row, c.depth),
+        EXPECT_EQ(compute_histogram(0, c.width, store_layout.top_row, c.depth),
                   0u);
         for (int v = 0; v < 256; ++v) {
             ASSERT_EQ(histogram.counts[v], 0u);
@@ -95,7 +95,7 @@ TEST_F(Histogram, EmptyAreaLeavesTheTablesZero) {
 // belong to no area.
 TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     store_image(600, 10, [](int, int) { return 5; });
-    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 590, 100, store_layout.top_row, 1), 10u);
+    EXPECT_EQ(compute_histogram(590, 100, store_layout.top_row, 1), 10u);
     store_layout.preview_mode = 1;
     apply_layout();
     ASSERT_EQ(store_layout.preview_mode, 1);
@@ -103,7 +103,7 @@ TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     // Mark the result half so that a read of it would show.
     std::vector<uint8_t> row(store_layout.row_stride, 99);
     store_write_row(row.data(), store_layout.row_stride, half, 0);
-    EXPECT_EQ(compute_histogram(buffers.row_buffer_a, 0, 10, uint16_t(half - 2), 5), 20u);
+    EXPECT_EQ(compute_histogram(0, 10, uint16_t(half - 2), 5), 20u);
     EXPECT_EQ(histogram.counts[99], 0u);
     EXPECT_EQ(histogram.counts[0], 20u);
 }
@@ -130,7 +130,7 @@ TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
             SCOPED_TRACE(std::to_string(a.y) + "+" + std::to_string(a.depth) + ", " +
                          std::to_string(threads) + " threads");
             platform::set_thread_count(threads);
-            EXPECT_GT(compute_histogram(buffers.row_buffer_a, a.x, a.width, top, a.depth), 0u);
+            EXPECT_GT(compute_histogram(a.x, a.width, top, a.depth), 0u);
             for (int v = 0; v < 256; ++v) ASSERT_EQ(histogram.counts[v], expected[v]) << v;
         }
         platform::set_thread_count(0);

@@ -17,6 +17,7 @@
 #include "display/palette.h"
 #include "display/selection.h"
 #include "platform/platform.h"
+#include "platform/platform_state.h"
 #include "shell/shell.h"
 #include "view/view_layout.h"
 #include "store/layout.h"
@@ -97,5 +98,16 @@ protected:
     void script(const std::string& text) {
         std::string error;
         ASSERT_TRUE(platform::add_script_text(text, error)) << error;
+    }
+
+    // The input still to come, replacing whatever is left of the last.
+    void input(const std::string& text) {
+        auto& st = platform::detail::state;
+        st.script.clear();
+        st.keys.clear();
+        st.empty_polls = 0;
+        st.starved = 0;
+        st.gate = platform::detail::PollGate::NONE;
+        script(text);
     }
 };

@@ -65,17 +65,6 @@ int pixel(int x, int y) {
 
 class Frame : public ScreenFixture {
 protected:
-    // The input still to come, replacing whatever is left of the last.
-    void input(const std::string& text) {
-        auto& st = platform::detail::state;
-        st.script.clear();
-        st.keys.clear();
-        st.empty_polls = 0;
-        st.starved = 0;
-        st.gate = platform::detail::PollGate::NONE;
-        script(text);
-    }
-
     void SetUp() override {
         ScreenFixture::SetUp();
         for (int k = 0; k < 256; ++k) {

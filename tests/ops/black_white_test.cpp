@@ -62,17 +62,6 @@ protected:
         RowsFixture::TearDown();
     }
 
-    // The input still to come, replacing whatever is left of the last.
-    void input(const std::string& text) {
-        auto& st = platform::detail::state;
-        st.script.clear();
-        st.keys.clear();
-        st.empty_polls = 0;
-        st.starved = 0;
-        st.gate = platform::detail::PollGate::NONE;
-        script(text);
-    }
-
     void prepare(const Case& c) {
         input("idle 100000000\n");
         put_image(c.width, c.depth, pixel);
