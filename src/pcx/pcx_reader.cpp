@@ -208,10 +208,9 @@ bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t b
     return complete;
 }
 
-// The rows into the store below image row first_row, each through the gray
-// map. Returns 0, or the error that ends the read (the rows read so far
-// stay).
-// The rows from file row from on (the ones before it are in the store).
+// The rows from file row from on (the ones before it are in the store) into
+// the store below image row first_row, each through the gray map. Returns 0,
+// or the error that ends the read (the rows read so far stay).
 uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
                    uint16_t depth, uint16_t first_row, uint16_t from = 0) {
     StoreLayout& s = store_layout;
