@@ -50,8 +50,11 @@ uint32_t weighted_rows() {
 }
 
 // Code streams of literals, escaped singles and runs (short and of every
-// length), decoded at random limits, both flips; the row, the position and
-// the bytes taken. Nothing may land at or past the limit.
+// length), decoded at random limits, both flips; what the decoder promises:
+// the position, the bytes taken and the pixels before the position. The
+// pixels between the position and the limit may hold passing values that
+// differ from form to form, so they are left out. Nothing may land at or
+// past the limit.
 uint32_t decoded_spans() {
     std::vector<uint8_t> in(4096), row(4096 + 128);
     Hash h;
@@ -76,7 +79,8 @@ uint32_t decoded_spans() {
         std::memset(row.data(), 0x5A, row.size());
         const uint32_t i = decode_span(p, in.data() + n, row.data(), next_random() % 8, limit,
                                        (rep & 1) ? 0xFF : 0);
-        for (uint32_t k = 0; k < limit; ++k) h.add(row[k]);
+        if (i > limit) return 0;
+        for (uint32_t k = 0; k < i; ++k) h.add(row[k]);
         for (size_t k = limit; k < row.size(); ++k)
             if (row[k] != 0x5A) return 0;  // wrote past the limit
         h.add(i);
