@@ -15,7 +15,10 @@ cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON -DQUILLORA_SANITIZE=ON \
     -DQUILLORA_TESTS=OFF >/dev/null
 targets=(fuzz_pcx_read fuzz_image_file fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
-cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+# The program too, to name the forms this build and processor fuzz.
+cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}" quillora
+source "$here/../scripts/forms_summary.sh"
+forms_summary "$build/quillora" "forms fuzzed"
 
 work_root="$(mktemp -d)"
 trap 'rm -rf "$work_root"' EXIT

@@ -42,6 +42,8 @@ struct Options {
     // --convert IN OUT: write an image file as a gray PCX, PNG or PGM and end.
     std::string convert_in;
     std::string convert_out;
+    // Lines --version prints after the version (filled in by the caller).
+    std::string version_details;
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the

@@ -110,10 +110,13 @@ bool count_ends_a_block(const std::string& codes, const std::vector<size_t>& end
 class RowScan : public ::testing::TestWithParam<CodecForm> {
   protected:
     void SetUp() override {
-        if (!codec_form_available(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!codec_form_available(GetParam()))
+            GTEST_SKIP() << "the processor lacks the " << codec_form_name(GetParam()) << " codec form";
+        saved_ = codec_form();
         use_codec_form(GetParam());
     }
-    void TearDown() override { use_wide_codec(true); }
+    void TearDown() override { use_codec_form(saved_); }
+    CodecForm saved_ = CodecForm::PORTABLE;
 };
 
 TEST_P(RowScan, FindsTheRowEndsOfThePlainDecoderAndStopsAtAnUnfinishedRow) {
