@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -56,7 +57,10 @@ void load_band_row(const OperationRows& rows, uint8_t* dest, int32_t row) {
 // computes strips itself while it waits. A chunk's source rows are read
 // before the chunk above it is written (its last rows are the window's
 // upper rows here), so every window sees the original rows, in place too.
-// The workers touch no store and no screen: only the chunk buffers.
+// The workers touch no store and no screen: only the chunk buffers. The
+// first chunk is read, computed and written by the calling thread alone and
+// timed, to choose how many helpers the rest is worth (a quick kernel on a
+// few rows keeps up with the row moves on its own).
 constexpr uint32_t STRIP_ROWS = 8;   // rows one claim computes
 constexpr uint32_t CHUNK_STRIPS = 16;
 constexpr uint32_t CHUNK_ROWS = STRIP_ROWS * CHUNK_STRIPS;
@@ -169,6 +173,21 @@ struct StopWorkers {
     }
 };
 
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The helpers worth starting for the rest chunks, from the times of the
+// first one (measured on an AMD EPYC): the row moves stay on the calling
+// thread and slow down by half with rows crossing between the cores'
+// caches, and a helper computes at about 2.5 times the caller's time.
+unsigned helpers_for(double moves, double compute, uint32_t chunks) {
+    constexpr double SHARED_MOVES = 1.5, HELPER_COMPUTE = 2.5;
+    const unsigned threads = platform::threads_worth(
+        (moves + compute) * chunks, moves * SHARED_MOVES * chunks, compute * HELPER_COMPUTE * chunks,
+        1);
+    return std::min(threads - 1, MAX_HELPERS);
+}
+
 void run_parallel(const BandJob& job, const OperationRows& source, uint16_t width,
                   uint32_t first, uint32_t end, OperationResult& result) {
     ParallelFrame& f = parallel_frame;
@@ -185,18 +204,20 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
     f.stop.store(false);
     f.workers.run = worker_task;
     f.workers.context = &f;
-    f.workers.count = std::min(platform::thread_count() - 1, MAX_HELPERS);
+    f.workers.count = 0;  // until the first chunk is timed
     f.workers.next = 0;
     f.workers.done = 0;
     const StopWorkers stopper{f};
-    platform::start_tasks(f.workers);
 
     const uint16_t depth = uint16_t(end - first);
     uint32_t loaded = 0;
     for (uint32_t k = 0; k < chunks; ++k) {
+        const Clock::time_point load_start = k ? Clock::time_point() : Clock::now();
         // Chunk k + 1 is read before chunk k's rows are written over, and
-        // into a buffer whose chunk is written already.
-        for (; loaded < chunks && loaded < k + CHUNKS; ++loaded) load_chunk(f, source, loaded);
+        // into a buffer whose chunk is written already (at first only the
+        // two, for the first chunk's time).
+        for (; loaded < chunks && loaded < (k ? k + CHUNKS : 2); ++loaded) load_chunk(f, source, loaded);
+        const Clock::time_point compute_start = k ? Clock::time_point() : Clock::now();
         Chunk& c = f.chunks[k % CHUNKS];
         const uint32_t strips = chunk_strips(c);
         for (;;) {
@@ -206,6 +227,7 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
             if (claim_strip(f, false, strip)) compute_strip(f, strip);
             else c.strips_done.wait(done, std::memory_order_acquire);
         }
+        const Clock::time_point write_start = k ? Clock::time_point() : Clock::now();
         for (uint32_t i = 0; i < c.rows; ++i) {
             const uint32_t r = c.first + i;
             if (esc_pressed()) {
@@ -216,6 +238,18 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
             write_result_row(source, c.result.data() + size_t(f.stride) * i, r);
             result.changed += c.counts[i];
             ++result.rows_done;
+        }
+        if (k == 0 && chunks > 1) {
+            const Clock::time_point now = Clock::now();
+            const double compute = seconds(write_start - compute_start);
+            const unsigned helpers =
+                helpers_for(seconds(compute_start - load_start) / 2 + seconds(now - write_start), compute,
+                            chunks - 1);
+            if (helpers) {
+                f.workers.count = helpers;
+                f.workers.threads = helpers + 1;
+                platform::start_tasks(f.workers);
+            }
         }
     }
 }

@@ -182,8 +182,8 @@ bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length);
 
 // Memory for large copies of the image (undo keeps whole images and areas):
 // blocks of a megabyte and more are fresh pages, large ones where the system
-// has them, given on every thread of the pool before the copy is made, as
-// xms_prepare does for the store. What a block holds at first is undefined.
+// has them, given as the copy first writes them. What a block holds at first
+// is undefined.
 struct FreeBytes {
     size_t size = 0;  // of a mapped block; 0 for one from the heap
     void operator()(uint8_t* p) const;
