@@ -9,7 +9,9 @@
 #endif
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
@@ -45,15 +47,28 @@ void on_warning(png_structp, png_const_charp) {}
 
 // One row of unpacked samples (1 per pixel, or 3 for colour) into densities.
 void to_density(const PngRead& r, const uint8_t* samples, int channels, bool palette) {
-    const uint16_t width = r.rows.width;
-    uint8_t* out = r.buffer;
+    const uint32_t width = r.rows.width;
+    uint8_t* out = r.rows.buffer;
     if (channels == 3) {
         interleaved_to_density(samples, 3, out, width);
     } else if (palette) {
-        for (uint16_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
+        for (uint32_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
     } else {
-        for (uint16_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
+        for (uint32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
     }
+}
+
+// Room for kept rows and a scratch row; false when there is none. (A sink
+// keeps every row of an interlaced image, which may be more than the
+// machine has.)
+bool hold_rows(std::vector<uint8_t>& pixels, uint32_t kept, size_t row_bytes) {
+    if (row_bytes != 0 && size_t(kept) + 1 > SIZE_MAX / row_bytes) return false;
+    try {
+        pixels.resize((size_t(kept) + 1) * row_bytes);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 // The part that may jump back: header, transforms, rows.
@@ -65,8 +80,8 @@ uint16_t decode(PngRead& r) {
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     const int bit_depth = png_get_bit_depth(r.png, r.info);
     const int colour = png_get_color_type(r.png, r.info);
-    if (width > png_uint_32(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+    if (width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
@@ -93,7 +108,7 @@ uint16_t decode(PngRead& r) {
                 static_cast<uint8_t>(255 - gray_level(entries[k].red, entries[k].green, entries[k].blue));
     }
 
-    begin_image(r.rows, r.buffer, static_cast<uint16_t>(width), height, r.first_row, r.mode);
+    if (uint16_t code = begin_image(r.rows, r.buffer, width, height, r.first_row, r.mode)) return code;
     if (passes == 1) {
         r.pixels->resize(row_bytes);
         for (png_uint_32 y = 0; y < height; ++y) {
@@ -107,7 +122,11 @@ uint16_t decode(PngRead& r) {
         // are kept whole until the last pass; the others pass through one
         // scratch row.
         const uint32_t kept = height < image_room(r.rows) ? height : image_room(r.rows);
-        r.pixels->resize((size_t(kept) + 1) * row_bytes);
+        if (!hold_rows(*r.pixels, kept, row_bytes)) {
+            set_load_reason("an interlaced image of %u x %u pixels is held whole, and there is no memory for it",
+                            unsigned(width), unsigned(height));
+            return ERR_MEMORY_FOR_IMAGE;
+        }
         uint8_t* scratch = r.pixels->data() + size_t(kept) * row_bytes;
         for (int pass = 0; pass < passes; ++pass)
             for (png_uint_32 y = 0; y < height; ++y)
@@ -185,8 +204,8 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     const uint32_t width = big_endian(bytes.data() + 16), height = big_endian(bytes.data() + 20);
-    if (width > uint32_t(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+    if (width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > MAX_DECODED_BYTES) {
@@ -201,11 +220,11 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(width), height, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, width, height, first_row, mode)) return code;
     for (uint32_t y = 0; y < height; ++y) {
         if (image_room(rows) == 0) return put_image_row(rows);
         // Alpha is ignored: every fourth byte is skipped.
-        interleaved_to_density(rgba.data() + size_t(y) * width * 4, 4, buffer, width);
+        interleaved_to_density(rgba.data() + size_t(y) * width * 4, 4, rows.buffer, width);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);
