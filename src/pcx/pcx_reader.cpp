@@ -274,6 +274,9 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
 // whatever the number of threads.
 constexpr uint32_t LOAD_TASK_ROWS = 16;
 constexpr uint32_t LOAD_GROUP_ROWS = 256;
+// Fewer rows to a group of a wide image, so that the groups in flight stay
+// a few megabytes (every image up to 4096 pixels wide has whole groups).
+constexpr size_t LOAD_GROUP_BYTES = size_t(1) << 20;
 // Groups decoded and not yet stored: enough that a worker the system puts
 // aside in the middle of a task holds up the stores, not the decoding.
 constexpr uint32_t LOAD_GROUPS = 8;
@@ -356,6 +359,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     const GrayMapKind map_kind = classify_gray_map();
     const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
     const size_t pitch = row_sink() ? width : std::max<size_t>(width, s.row_stride);
+    const uint32_t group_rows = uint32_t(std::clamp<size_t>(LOAD_GROUP_BYTES / std::max<size_t>(pitch, 1), LOAD_TASK_ROWS, LOAD_GROUP_ROWS));
     // Whatever ends the load, no task is left running on its groups.
     struct FinishGroups {
         ~FinishGroups() {
@@ -384,7 +388,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         if (started - written == LOAD_GROUPS)
             if (uint16_t code = store_oldest()) return code;
         DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
-        const uint32_t want = std::min<uint32_t>(LOAD_GROUP_ROWS, wanted - scanned);
+        const uint32_t want = std::min<uint32_t>(group_rows, wanted - scanned);
         const uint32_t found =
             length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
         if (found) {
@@ -398,7 +402,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
             g.pitch = pitch;
             g.flip = flip;
             g.map_kind = flip ? GrayMapKind::SAME : map_kind;
-            g.rows.resize(LOAD_GROUP_ROWS * pitch);
+            g.rows.resize(group_rows * pitch);
             g.tasks.run = decode_task;
             g.tasks.context = &g;
             g.tasks.count = (found + LOAD_TASK_ROWS - 1) / LOAD_TASK_ROWS;
