@@ -21,6 +21,7 @@ namespace {
 using e2e::Folder;
 using e2e::Picture;
 using e2e::picture;
+namespace fs = std::filesystem;
 
 struct Outcome {
     int code = -1;
@@ -167,27 +168,46 @@ TEST(ConvertEndToEnd, FailuresSayWhyOnOneLineAndKeepTheOldFile) {
     Folder f(false);
     f.write("in.pcx", e2e::gray_pcx_file(P));
     f.write("junk.png", "\x89PNG\r\n\x1a\nnot really");
-    f.write("old.png", "keep me");
+    // Rows that end half-way: the output is begun before the read fails.
+    const std::string whole = e2e::gray_pcx_file(P);
+    f.write("cut.pcx", whole.substr(0, 128 + (whole.size() - 128 - 769) / 2));
+    f.write("cut.pgm", pgm_file(P).substr(0, 400));
+    fs::create_directories(f / "folder.png");
+    for (const char* name : {"old.png", "old.pcx", "old.pgm"}) f.write(name, "keep me");
     struct Case {
         const char* in;
         const char* out;
         std::string said;
+        std::string extra = "", env = "";
     } cases[] = {
         {"missing.pcx", "old.png", "quillora: missing.pcx: no such file, or not a plain file\n"},
         {"junk.png", "old.png", "quillora: junk.png: "},
+        {"cut.pcx", "old.pcx", "quillora: cut.pcx: "},
+        {"cut.pgm", "old.png", "quillora: cut.pgm: the image data ends or breaks off in row 11 of 23\n"},
         {"in.pcx", "out.jpg", "quillora: out.jpg: the name must end in .pcx, .png or .pgm\n"},
+        {"in.pcx", ".pcx", "quillora: .pcx: no name before .pcx\n"},
+        {"in.pcx", "sub/.PNG", "quillora: sub/.PNG: no name before .PNG\n"},
+        {"in.pcx", "old.png", "quillora: old.png: the name ends in .png but --to says pgm\n", "--to pgm"},
+        {"in.pcx", "-", "quillora: standard output: needs --to pgm, png or pcx\n"},
         {"in.pcx", "no/such/folder/out.png", "quillora: no/such/folder/out.png: No such file or directory\n"},
+        {"in.pcx", "folder.png", "quillora: folder.png: is a folder\n"},
+        {"in.pcx", "old.pgm", "quillora: old.pgm: Input/output error\n", "", "QUILLORA_SAVE_FAULT=write:1"},
+        {"in.pcx", "old.pcx", "quillora: old.pcx: ", "", "QUILLORA_SAVE_FAULT=sync:1"},
         {".", "old.png", "quillora: .: no such file, or not a plain file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.in) + " -> " + c.out);
-        const Outcome r = convert(f, c.in, c.out);
+        const Outcome r = convert(f, c.in, c.out, c.extra, c.env);
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.err.rfind(c.said, 0), 0u) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
-        EXPECT_EQ(f.read("old.png"), "keep me");
+        for (const char* name : {"old.png", "old.pcx", "old.pgm"}) EXPECT_EQ(f.read(name), "keep me") << name;
     }
+    for (const auto& entry : fs::directory_iterator(f.path))
+        EXPECT_EQ(entry.path().filename().string().rfind(".quillora-save", 0), std::string::npos) << entry.path();
     EXPECT_FALSE(f.exists("out.jpg"));
+    EXPECT_FALSE(f.exists(".pcx"));
+    EXPECT_FALSE(f.exists("sub"));
 }
 
 // The file --convert writes is the file the editor saves after loading the
