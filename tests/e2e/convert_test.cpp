@@ -172,6 +172,7 @@ TEST(ConvertEndToEnd, FailuresSayWhyOnOneLineAndKeepTheOldFile) {
     const std::string whole = e2e::gray_pcx_file(P);
     f.write("cut.pcx", whole.substr(0, 128 + (whole.size() - 128 - 769) / 2));
     f.write("cut.pgm", pgm_file(P).substr(0, 400));
+    f.write("huge.pgm", "P5\n1000001 1\n255\n");
     fs::create_directories(f / "folder.png");
     for (const char* name : {"old.png", "old.pcx", "old.pgm"}) f.write(name, "keep me");
     struct Case {
@@ -184,6 +185,7 @@ TEST(ConvertEndToEnd, FailuresSayWhyOnOneLineAndKeepTheOldFile) {
         {"junk.png", "old.png", "quillora: junk.png: "},
         {"cut.pcx", "old.pcx", "quillora: cut.pcx: "},
         {"cut.pgm", "old.png", "quillora: cut.pgm: the image data ends or breaks off in row 11 of 23\n"},
+        {"huge.pgm", "old.png", "quillora: huge.pgm: 1000001 pixels wide, more than 1000000\n"},
         {"in.pcx", "out.jpg", "quillora: out.jpg: the name must end in .pcx, .png or .pgm\n"},
         {"in.pcx", ".pcx", "quillora: .pcx: no name before .pcx\n"},
         {"in.pcx", "sub/.PNG", "quillora: sub/.PNG: no name before .PNG\n"},
