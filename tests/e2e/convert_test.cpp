@@ -369,7 +369,7 @@ TEST(ConvertEndToEnd, StreamingStaysWithinAFewMegabytes) {
     f.write("big.pcx", pcx);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's shadow and its own allocator come on top.
-    constexpr long LIMIT_KB = 160 * 1024;
+    constexpr long LIMIT_KB = 96 * 1024;
 #else
     constexpr long LIMIT_KB = 48 * 1024;
 #endif
