@@ -359,7 +359,8 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     const GrayMapKind map_kind = classify_gray_map();
     const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
     const size_t pitch = row_sink() ? width : std::max<size_t>(width, s.row_stride);
-    const uint32_t group_rows = uint32_t(std::clamp<size_t>(LOAD_GROUP_BYTES / std::max<size_t>(pitch, 1), LOAD_TASK_ROWS, LOAD_GROUP_ROWS));
+    const uint32_t group_rows =
+        uint32_t(std::clamp<size_t>(LOAD_GROUP_BYTES / std::max<size_t>(pitch, 1), LOAD_TASK_ROWS, LOAD_GROUP_ROWS));
     // Whatever ends the load, no task is left running on its groups.
     struct FinishGroups {
         ~FinishGroups() {

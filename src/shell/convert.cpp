@@ -103,12 +103,12 @@ struct Conversion {
     platform::ReplacementFile temp;
     std::FILE* file = nullptr;
     std::vector<uint8_t> row;
-    bool began = false;
     bool reported = false;  // a line on standard error said why OUT failed
 };
 
 uint16_t write_failed(Conversion& c, int error) {
-    if (!c.reported) failed(c.out_label, reason_for(c.out, error).c_str());
+    if (!c.reported)
+        failed(c.out_label, c.out == "-" ? std::strerror(error ? error : EIO) : reason_for(c.out, error).c_str());
     c.reported = true;
     return ERR_WRITING_FILE;
 }
@@ -138,7 +138,6 @@ uint16_t sink_begin(void* context, uint32_t width, uint32_t depth, uint8_t** buf
     }
     c.row.assign(width, 0);
     *buffer = c.row.data();
-    c.began = true;
     errno = 0;
     if (!begin_gray_image(c.format, c.file, width, depth)) return write_failed(c, errno);
     return 0;

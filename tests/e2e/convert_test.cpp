@@ -243,6 +243,12 @@ TEST(ConvertEndToEnd, WritesWhatTheEditorSaves) {
             EXPECT_EQ(r.code, 0) << r.err;
             EXPECT_TRUE(f.read("c.pcx") == expected);
         }
+        if (std::string(in.name) == "TALL.PCX") {
+            // Row for row, not only as the editor's writer has it.
+            Picture back;
+            ASSERT_TRUE(e2e::read_pcx(f.read("c.pcx"), back));
+            EXPECT_TRUE(back == tall);
+        }
     }
 }
 
