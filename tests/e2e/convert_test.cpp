@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +72,29 @@ std::string png_file(const Picture& p, bool palette, bool interlaced) {
     std::string bytes(data, size);
     std::free(data);
     return bytes;
+}
+
+// The start of an 8-bit gray interlaced PNG of width x depth pixels: the
+// signature, the header, a few bytes of image data and the end.
+std::string interlaced_png_header(uint32_t width, uint32_t depth) {
+    auto chunk = [](const std::string& type, const std::string& body) {
+        auto be = [](uint32_t v) {
+            return std::string{char(v >> 24), char(v >> 16 & 255), char(v >> 8 & 255), char(v & 255)};
+        };
+        const std::string typed = type + body;
+        return be(uint32_t(body.size())) + typed +
+               be(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(typed.data()), uInt(typed.size()))));
+    };
+    std::string ihdr(13, '\0');
+    for (int k = 0; k < 4; ++k) ihdr[size_t(k)] = char(width >> (24 - 8 * k)), ihdr[4 + size_t(k)] = char(depth >> (24 - 8 * k));
+    ihdr[8] = 8, ihdr[12] = 1;  // 8 bits of gray, Adam7
+    const std::string rows(100, '\0');
+    std::string data(200, '\0');
+    uLongf size = uLongf(data.size());
+    compress(reinterpret_cast<Bytef*>(data.data()), &size, reinterpret_cast<const Bytef*>(rows.data()),
+             uLong(rows.size()));
+    data.resize(size);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", data) + chunk("IEND", "");
 }
 
 // An 8-bit PCX whose lines are shorter than its width (the last pixels of
@@ -379,10 +403,14 @@ TEST(ConvertEndToEnd, StreamingStaysWithinAFewMegabytes) {
 #else
     constexpr long LIMIT_KB = 48 * 1024;
 #endif
+    // A short interlaced PNG that claims 30 000 x 30 000 pixels: held whole,
+    // but only as far as its data goes.
+    f.write("claims.png", interlaced_png_header(30000, 30000));
     const struct {
         const char* in;
         const char* to;
-    } cases[] = {{"-", "pcx"}, {"-", "png"}, {"big.pcx", "pgm"}, {"big.pcx", "pcx"}};
+        int code = 0;
+    } cases[] = {{"-", "pcx"}, {"-", "png"}, {"big.pcx", "pgm"}, {"big.pcx", "pcx"}, {"claims.png", "pgm", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.in) + " to " + c.to);
         int feed[2];
@@ -416,7 +444,7 @@ TEST(ConvertEndToEnd, StreamingStaysWithinAFewMegabytes) {
         struct rusage usage {};
         ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
         ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
         EXPECT_LE(usage.ru_maxrss, LIMIT_KB);
         std::printf("peak %ld KB converting %s to %s\n", usage.ru_maxrss, c.in, c.to);
     }
