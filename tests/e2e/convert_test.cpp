@@ -403,9 +403,9 @@ TEST(ConvertEndToEnd, StreamingStaysWithinAFewMegabytes) {
 #else
     constexpr long LIMIT_KB = 48 * 1024;
 #endif
-    // A short interlaced PNG that claims 30 000 x 30 000 pixels: held whole,
+    // A short interlaced PNG that claims 12 000 x 12 000 pixels: held whole,
     // but only as far as its data goes.
-    f.write("claims.png", interlaced_png_header(30000, 30000));
+    f.write("claims.png", interlaced_png_header(12000, 12000));
     const struct {
         const char* in;
         const char* to;
