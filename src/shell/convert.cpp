@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <vector>
 
@@ -51,7 +52,6 @@ bool has_stem(const std::string& name, const Ending& e) {
     const size_t base = slash == std::string::npos ? 0 : slash + 1;
     return name.size() - base > std::strlen(e.text);
 }
-
 
 int failed(const std::string& path, const char* reason) {
     std::fprintf(stderr, "quillora: %s: %s\n", path.c_str(), reason);
@@ -215,6 +215,9 @@ int convert_command(const std::string& in, const std::string& out, const std::st
     } catch (const platform::ProgramExit&) {
         code = failed(c.out_label, "could not be written");
     } catch (const FatalErrorStop&) {
+        code = failed(in, "no memory for the image");
+    } catch (const std::bad_alloc&) {
+        // A row of a very wide image, held in the forms a reader needs.
         code = failed(in, "no memory for the image");
     }
     set_row_sink(nullptr);
