@@ -134,6 +134,30 @@ TEST(SizeEndToEnd, ReduceAllThenSaveHoldsTheInterpolatedImage) {
     }
 }
 
+// Esc while Reduce_All makes its rows, early or late in the depth pass and
+// with undo on or off: the image is the whole image at its new depth, its
+// width as it was (the width pass is not started), whatever undo keeps.
+TEST(SizeEndToEnd, EscInTheDepthPassLeavesTheWholeImageAtItsNewDepth) {
+    const Picture tall = picture(48, 400, [](int x, int y) { return (x * 13 + y * 7 + 5) & 255; });
+    const Picture want = reduced(tall, 16, 8);
+    for (const char* undo : {"512", "0"})
+        for (const int polls : {0, 60, 250}) {
+            SCOPED_TRACE(std::string("undo ") + undo + ", Esc after " + std::to_string(polls));
+            Session r;
+            r.folder.write("IN.PCX", pcx_file(tall));
+            const std::string script = std::string(e2e::PAST_TITLE) + LOAD + REDUCE +
+                                       "value 50\nvalue 50\n" + YES + "idle " +
+                                       std::to_string(polls) + "\nkey Esc\n" + DONE +
+                                       save_as("OUT") + "exit\n";
+            r.result = e2e::run(r.folder, script, {"--undo-memory", undo});
+            ASSERT_EQ(r.result.exit_code, 0) << r.result.stderr_text;
+            const Picture got = r.saved("OUT");
+            ASSERT_EQ(got.width, want.width);
+            ASSERT_EQ(got.depth, want.depth);
+            EXPECT_TRUE(got == want);
+        }
+}
+
 // The sliders ask in percent: 6/16 .. 16/16 as 37 % .. 100 %, the value
 // starting at 8/16 and then at the factor chosen last.
 TEST(SizeEndToEnd, ReduceAllAsksBothFactorsInPercent) {
