@@ -73,6 +73,21 @@ TEST(UndoEndToEnd, StatusLineSaysWhatWasUndoneUntilTheNextKey) {
     for (const auto& l : lines) EXPECT_TRUE(text_at(shot(run.f, l.file), 4, 5, l.text)) << l.file;
 }
 
+// With no memory for undo, Ctrl+Z says so rather than that there is nothing,
+// after a change too.
+TEST(UndoEndToEnd, UndoSwitchedOffSaysSo) {
+    Folder f;
+    std::filesystem::create_directories(f / "sub");
+    write_image(f, "sub/FIRST.PCX", 40, 30);
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + "idle 10\n" + UNDO + "shot first.png\n" +
+                                          grayfix::DATA + "menu Negative\n" + grayfix::ENTIRE + "wait\n" +
+                                          UNDO + "shot changed.png\nexit\n",
+                                   {"--undo-memory", "0", "sub/FIRST.PCX"});
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    for (const char* name : {"first.png", "changed.png"})
+        EXPECT_TRUE(text_at(shot(f, name), 4, 5, "Undo is off (--undo-memory 0)")) << name;
+}
+
 // Two strokes in one visit of the view are two changes; each undo takes one
 // back, and the window shows it.
 TEST(UndoEndToEnd, ZoomStrokeIsOneChange) {
