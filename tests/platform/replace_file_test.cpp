@@ -370,6 +370,38 @@ TEST_F(SafeSave, SaysWhenOtherHardLinksKeepTheOldImage) {
     }
 }
 
+// The fault seam fails the k-th step of its kind and no other: the steps of
+// other kinds are not counted, and the steps after it go through.
+TEST(SaveFaultSeam, FailsTheKthStepOfItsKindOnly) {
+    const struct {
+        SaveStep kind;
+        uint64_t k;
+        std::vector<SaveStep> steps;
+        std::vector<bool> fails;
+    } cases[] = {
+        {SaveStep::WRITE, 1, {SaveStep::WRITE, SaveStep::WRITE}, {true, false}},
+        {SaveStep::WRITE, 2, {SaveStep::WRITE, SaveStep::SYNC, SaveStep::WRITE, SaveStep::WRITE},
+         {false, false, true, false}},
+        {SaveStep::RENAME, 2,
+         {SaveStep::ALLOCATION, SaveStep::WRITE, SaveStep::SYNC, SaveStep::RENAME, SaveStep::WRITE},
+         {false, false, false, false, false}},
+        {SaveStep::RENAME, 2, {SaveStep::RENAME, SaveStep::RENAME, SaveStep::RENAME}, {false, true, false}},
+        {SaveStep::ALLOCATION, 0, {SaveStep::ALLOCATION, SaveStep::WRITE}, {false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(int(c.kind)) + ":" + std::to_string(c.k));
+        set_save_fault(c.kind, c.k);
+        bool any = false;
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            const bool failed = save_step_fails(c.steps[i]);
+            EXPECT_EQ(failed, bool(c.fails[i])) << "step " << i;
+            any = any || failed;
+        }
+        EXPECT_EQ(save_fault_happened(), any);
+    }
+    set_save_fault(SaveStep::WRITE, 0);
+}
+
 TEST_F(SafeSave, OutsideASaveTheSignalsAreLeftAlone) {
     struct sigaction before, during, after;
     ::sigaction(SIGTERM, nullptr, &before);
