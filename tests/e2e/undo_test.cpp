@@ -143,9 +143,9 @@ TEST(UndoEndToEnd, LoadNewAndAppendAreUndoneWithTheirSize) {
 }
 
 // A load that fails part-way leaves no image, with the history still there:
-// a New, an Append or a dropped file over that empty store is a change like
-// any other, and undo goes back through it and the failed load to the image
-// before them.
+// Ctrl+Z brings the image before it back; a New, an Append or a dropped file
+// over that empty store is a change like any other, and undo goes back
+// through it and the failed load to the image before them.
 TEST(UndoEndToEnd, ALoadAfterAFailedLoadKeepsTheHistory) {
     const std::string cut = grayfix::pcx_file(e2e::picture(300, 200, gray_of));
     const struct {
@@ -156,6 +156,7 @@ TEST(UndoEndToEnd, ALoadAfterAFailedLoadKeepsTheHistory) {
         {"new", "menu File Load Image New\nchoose WEDGE.PCX\nwait\n", "Undone: New"},
         {"append", "menu File Load Image Append\nchoose WEDGE.PCX\nwait\n", "Undone: Append"},
         {"drop", "drop WEDGE.PCX\nwait\n", "Undone: New"},
+        {"no load after it", "", nullptr},
     };
     for (const auto& l : loads) {
         SCOPED_TRACE(l.name);
@@ -169,11 +170,11 @@ TEST(UndoEndToEnd, ALoadAfterAFailedLoadKeepsTheHistory) {
             std::string(e2e::PAST_TITLE) + "idle 10\n" + grayfix::DATA + "menu Negative\n" +
             grayfix::ENTIRE + "wait\n" + save_image("BEFORE") +
             "menu File Load Image New\nchoose CUT.PCX\nanswer yes\nwait\nexpect ERROR - Reading File\n"
-            "key Enter\nwait\n" + l.load + UNDO + "shot load.png\n" + UNDO + "shot failed.png\n" +
-            save_image("AFTER") + EXIT;
+            "key Enter\nwait\n" + l.load + (l.undone ? UNDO + "shot load.png\n" : "") + UNDO +
+            "shot failed.png\n" + save_image("AFTER") + EXIT;
         const e2e::Result r = e2e::run(f, script, {"sub/FIRST.PCX"});
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-        EXPECT_TRUE(text_at(shot(f, "load.png"), 4, 5, l.undone));
+        if (l.undone) EXPECT_TRUE(text_at(shot(f, "load.png"), 4, 5, l.undone));
         EXPECT_TRUE(text_at(shot(f, "failed.png"), 4, 5, "Undone: New"));
         ASSERT_TRUE(f.exists("AFTER.PCX"));
         EXPECT_TRUE(f.read("AFTER.PCX") == f.read("BEFORE.PCX")) << "the image before the failed load";
