@@ -135,6 +135,43 @@ TEST(InterruptedSaveKilled, TheNextStartRemovesTheTemporary) {
     EXPECT_EQ(f.read("OLD.PCX"), old_bytes);
 }
 
+// A process id no running process has: a child's, once it has ended.
+pid_t ended_process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+// The print preview's pages and --convert are saves too: what a killed run
+// left in the folder they write into goes, the rest of the folder stays.
+TEST(InterruptedSaveKilled, PrintPreviewAndConvertRemoveStaleTemporariesWhereTheyWrite) {
+    const std::string job("\x1B@\x1B*\x05\x02\0\x81\x18\r\x1BJ\x18\f", 14);
+    const struct {
+        const char* name;
+        std::string command;
+    } writers[] = {
+        {"print preview", "--print-preview JOB.PRN out/P.png"},
+        {"convert", "--convert A.PCX out/A.pgm"},
+    };
+    for (const auto& w : writers) {
+        SCOPED_TRACE(w.name);
+        Folder f(false);
+        f.write("JOB.PRN", job);
+        f.write("A.PCX", small_pcx(40, 20));
+        std::filesystem::create_directory(f / "out");
+        const std::string stale = "out/.quillora-save-" + std::to_string(ended_process()) + "-k1L2m3";
+        f.write(stale, "partial");
+        f.write("out/.other", "kept");
+        const std::string command = "cd '" + f.path.string() + "' && '" QUILLORA_BINARY "' " + w.command +
+                                    " >out.txt 2>err.txt";
+        ASSERT_EQ(std::system(command.c_str()), 0) << f.read("err.txt");
+        EXPECT_FALSE(f.exists(stale));
+        EXPECT_TRUE(f.exists("out/.other"));
+    }
+}
+
 // A save past the file-size limit: the write fails, the program says
 // "ERROR - Writing File" and goes on, the old file stays and no temporary.
 TEST(InterruptedSaveLimited, AFileSizeLimitIsAWriteError) {
