@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -300,6 +301,14 @@ TEST_F(SafeSave, ASaveInProgressIsNotStaleToAnotherRun) {
     const int status = in_child([&] { remove_stale_temporaries(folder.string()); });
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_TRUE(fs::exists(replacement.temp_path));
+    // Held against anyone else: a run in another process-id namespace,
+    // where this process's id names no one, also leaves it alone.
+    const int locked = in_child([&] {
+        const int fd = ::open(replacement.temp_path.c_str(), O_RDONLY);
+        ::_exit(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK ? 0 : 1);
+    });
+    ASSERT_TRUE(WIFEXITED(locked));
+    EXPECT_EQ(WEXITSTATUS(locked), 0) << "the temporary is not locked";
     std::fwrite(NEW_BYTES.data(), 1, NEW_BYTES.size(), replacement.file);
     ASSERT_TRUE(commit_replacement(replacement));
     EXPECT_EQ(contents(), NEW_BYTES);
