@@ -308,17 +308,21 @@ TEST(ConvertEndToEnd, SizesPastTheEditorsLimits) {
         int width, depth;
         const char* out;
         bool written;
+        const char* in = "in.pgm";
     } cases[] = {
         {3, 65536, "deep.png", true},  {3, 65536, "deep.pgm", true},  {3, 65536, "deep.pcx", false},
         {2, 65535, "deep.pcx", true},  {70000, 2, "wide.png", true},  {70000, 2, "wide.pcx", false},
         {65535, 20, "wide.pcx", true}, {2049, 3, "wide.pcx", true},
+        // Held whole until its last pass, every row of it.
+        {3, 70000, "deep.pgm", true, "interlaced.png"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth) + " to " + c.out);
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth) + " from " + c.in + " to " + c.out);
         Folder f(false);
         const Picture p = picture(c.width, c.depth, [](int x, int y) { return (x * 7 + y * 3 + (y >> 8)) & 255; });
         f.write("in.pgm", pgm_file(p));
-        const Outcome r = convert(f, "in.pgm", c.out);
+        if (std::string(c.in) == "interlaced.png") f.write(c.in, png_file(p, false, true));
+        const Outcome r = convert(f, c.in, c.out);
         if (!c.written) {
             EXPECT_EQ(r.code, 1);
             EXPECT_EQ(r.err, std::string("quillora: ") + c.out + ": a PCX file holds at most 65535 x 65535 pixels, " +
@@ -363,6 +367,7 @@ TEST(ConvertEndToEnd, AnImageWithNoPixelsIsRefused) {
         {empty_window(5, 4, 0, 3), "the image has no pixels (width 0)"},
         {empty_window(0, 3, 6, 5), "the image has no pixels (depth 0)"},
         {empty_window(9, 2, 0, 3), "the header's image window (9, 0) to (2, 3) is empty"},
+        {empty_window(0, 3, 9, 2), "the header's image window (0, 9) to (3, 2) is empty"},
     };
     for (const auto& c : cases)
         for (const char* out : {"old.pgm", "old.png", "old.pcx", "new.pgm"}) {
