@@ -23,9 +23,11 @@ int run_program(int argc, char** argv) {
     options.version_details = forms_line();
     int code = platform::parse_options(argc, argv, options);
     if (code >= 0) return code;
+    // Saves of a run killed outright leave their temporaries behind.
+    platform::remove_stale_temporaries(".");
     if (!options.print_preview_job.empty())
         return print_preview_command(options.print_preview_job, options.print_preview_out);
-    if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);
+    if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out, options.convert_to);
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
     history_reset(size_t(options.undo_memory_mb) << 20);
