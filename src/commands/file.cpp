@@ -25,6 +25,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 

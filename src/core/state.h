@@ -15,6 +15,8 @@ struct ShellState {
 extern ShellState shell;
 
 constexpr int MAX_WIDTH = 2048;
+// The narrowest row the store is given: the image window's width.
+constexpr int MIN_ROW_STRIDE = 592;
 constexpr int SCRATCH_BUFFER_SIZE = 65280;
 constexpr int BAND_BUFFER_SIZE = 9 * MAX_WIDTH;
 constexpr int SCREEN_SAVE_SIZE = 65280;

@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width
 void show_result_pane() {
     clear_message_area();
     draw_rows(store_layout.result_offset, uint16_t(view.view_depth), 1, uint16_t(view.pane_width),
-              uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
+              uint16_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
               uint16_t(view.result_pane_left));
 }
 
@@ -141,7 +142,7 @@ void redraw_view() {
     if (shell.layout_dirty) redraw_layout();
     if (shell.image_dirty) {
         draw_rows(0, uint16_t(view.view_depth), 1, uint16_t(view.pane_width),
-                  uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
+                  uint16_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
                   uint16_t(view.view_left));
         if (store_layout.preview_mode) show_result_pane();
         shell.image_dirty = 0;
@@ -156,6 +157,6 @@ void redraw_work_area() {
         return;
     }
     draw_rows(work_area.area_window_row, work_area.area_depth, 1, uint16_t(view.pane_width),
-              uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
+              uint16_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
               uint16_t(view.result_pane_left));
 }

@@ -76,12 +76,12 @@ void zoom_in_menu() {
     s.preview_mode = 0;
     apply_layout();
     if (was_on) {
-        view.scroll_x = 0;
+        image_view.scroll_x = 0;
         shell.layout_dirty = 1;
         redraw_view();
     }
     const uint16_t full = uint16_t(view.view_width_full);
-    view.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
+    image_view.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
     zoom_row_limit = was_on ? half : 0;
 
     for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;) {
@@ -93,7 +93,7 @@ void zoom_in_menu() {
     s.preview_mode = was_on;
     apply_layout();
     const uint16_t pane = uint16_t(view.pane_width);
-    view.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
+    image_view.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
     if (s.preview_mode) {
         shell.layout_dirty = 1;
         redraw_view();

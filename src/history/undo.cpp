@@ -149,8 +149,8 @@ bool take_snapshot(Snapshot& out, size_t size) {
     out.rows = platform::allocate_bytes(size);
     if (!out.rows) return false;
     out.layout = store_layout;
-    out.scroll_x = view.scroll_x;
-    out.scroll_y = view.scroll_y;
+    out.scroll_x = image_view.scroll_x;
+    out.scroll_y = image_view.scroll_y;
     out.name = history.name_field ? std::string(history.name_field) : std::string();
     out.size = size;
     if (size) store_read_row(out.rows.get(), uint32_t(size), 0, 0);
@@ -161,8 +161,8 @@ void put_snapshot(const Snapshot& snap) {
     StoreLayout layout = snap.layout;
     layout.preview_mode = store_layout.preview_mode;  // a setting, not part of the image
     store_layout = layout;
-    view.scroll_x = snap.scroll_x;
-    view.scroll_y = snap.scroll_y;
+    image_view.scroll_x = snap.scroll_x;
+    image_view.scroll_y = snap.scroll_y;
     compute_capacity();
     if (snap.size) store_write_row(snap.rows.get(), uint32_t(snap.size), 0, 0);
     clear_rows_from(uint16_t(snap.size / std::max<uint16_t>(1, layout.row_stride)));

@@ -332,7 +332,7 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     const bool depth_pass = rows_pattern.weights && settings.depth_factor < FACTOR_FULL;
     const bool width_pass = columns_pattern.weights && settings.width_factor < FACTOR_FULL;
     if (depth_pass) {
-        view.scroll_y = s.top_row;
+        image_view.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
         uint32_t new_depth = reduced_size(depth, settings.depth_factor);
         const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
@@ -348,7 +348,7 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     }
 
     if (!stopped && width_pass) {
-        view.scroll_x = 0;
+        image_view.scroll_x = 0;
         show_status(STATUS_WORKING);
         const uint16_t new_width = uint16_t(reduced_size(width, settings.width_factor));
         stopped = !reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b,
@@ -360,7 +360,7 @@ OperationResult reduce_all(const ReduceSettings& settings) {
 
     s.image_present = s.image_width != 0 && s.image_depth != 0;
     update_scroll_limits();
-    if (view.scroll_y > view.scroll_limit_y) view.scroll_y = view.scroll_limit_y;
+    if (image_view.scroll_y > image_view.scroll_limit_y) image_view.scroll_y = image_view.scroll_limit_y;
     result.stopped = stopped;
     return result;
 }

@@ -15,11 +15,8 @@
 #include "pcx/image_files.h"
 #include "pcx/pcx_report.h"
 #include "platform/threads.h"
-#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-// Only for the view record: a new image starts at the top left of the window.
-#include "ui/screen.h"
 
 uint8_t pcx_header[128];
 uint8_t pcx_palette[768];
@@ -60,17 +57,10 @@ uint16_t read_header_and_palette(std::FILE* file) {
 void lay_out_empty_store(uint16_t width) {
     store_layout.image_width = width;
     uint16_t stride = static_cast<uint16_t>((width + 1) & ~1);
-    if (stride < view.view_width_full) stride = static_cast<uint16_t>(view.view_width_full);
+    if (stride < MIN_ROW_STRIDE) stride = MIN_ROW_STRIDE;
     store_layout.row_stride = stride;
     compute_capacity();
     clear_rows_from(0);
-}
-
-// Whether a read changed the store's shape or the image's size.
-bool store_reshaped(const StoreLayout& before) {
-    const StoreLayout& now = store_layout;
-    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
-           now.image_width != before.image_width || now.image_depth != before.image_depth;
 }
 
 }  // namespace
@@ -485,8 +475,7 @@ uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
     StoreLayout& s = store_layout;
     if (mode == LOAD_NEW) {
         s.image_depth = 0;
-        view.scroll_x = 0;
-        view.scroll_y = s.top_row;
+        ++s.images_begun;
         s.image_present = 0;
     }
     if (!s.image_present) {
@@ -513,33 +502,6 @@ void end_image_rows(uint16_t width, int mode) {
     // stored; the image is as wide as what is stored.
     if (mode == LOAD_APPEND && width > s.image_width)
         s.image_width = width <= s.row_stride ? width : s.row_stride;
-}
-
-bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
-    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
-        apply_layout();
-        // A new image was read into a store the reader had just cleared, so
-        // the rows below it are zero already; after an append they may not
-        // be.
-        if (mode == LOAD_APPEND)
-            clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-        return true;
-    }
-    if (result == ERR_READING_FILE && store_reshaped(before)) {
-        // A read that failed after the store took a new shape leaves the
-        // scroll limits and preview halves measured for the old one: the
-        // view could scroll, and the result half be copied, past the end of
-        // the store. Lay them out again, keeping the partly read image
-        // hidden as before.
-        const uint8_t present = store_layout.image_present;
-        apply_layout();
-        store_layout.image_present = present;
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    }
-    return false;
 }
 
 void set_load_piece_bytes(size_t bytes) { piece_bytes = bytes ? bytes : PIECE_BYTES; }

@@ -5,21 +5,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "store/layout.h"
+
 extern uint8_t pcx_header[128];
 extern uint8_t pcx_palette[768];
 extern uint8_t gray_map[256];
 extern char image_file_name[13];
 
-enum LoadMode : int { LOAD_NEW = 1, LOAD_APPEND = 2 };
-
-struct StoreLayout;
-
-// After pcx_read returned result (store_layout was `before` when the read
-// began): lays out the store and the view for an image that was taken (0,
-// or 11 with the rows that fit) and returns true; after a read that failed
-// once the store had taken a new shape, lays them out for that shape with
-// the image still hidden, and returns false.
-bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode);
 // Reads the file into the store below image row first_row. Returns 0, or the
 // error for the command to report: 11 (the store filled up; the rows that fit
 // stay), 13, 14, 15, 20, 21 (refused, nothing changed), 16 (the file could not

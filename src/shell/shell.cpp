@@ -12,6 +12,7 @@
 #include "commands/options.h"
 #include "commands/position.h"
 #include "commands/size.h"
+#include "commands/paint.h"
 #include "curves/curves.h"
 #include "curves/editor.h"
 #include "display/palette.h"
@@ -189,6 +190,7 @@ void start_up() {
     fatal_checkpoint();
     build_menu_lines();
     install_scroll_hooks();
+    install_paint_hooks();
     install_history_keys();
     end_title_screen();
     apply_default_palette();

@@ -20,8 +20,13 @@ struct StoreLayout {
     uint16_t image_depth = 0;
     uint8_t image_present = 0;
     uint8_t preview_mode = 0;
+    // Counts the New loads that reached their rows: the caller that lays out
+    // the view puts it back at the image's top left when this moves.
+    uint32_t images_begun = 0;
 };
 extern StoreLayout store_layout;
+
+enum LoadMode : int { LOAD_NEW = 1, LOAD_APPEND = 2 };
 
 void compute_capacity();
 // The capacity, then the halves: preview mode stays on only when both halves

@@ -375,7 +375,7 @@ TEST_F(ZoomViews, EveryPixelOfACellPaintsThatCell) {
 // At the far right of the stored row the shown block ends at the row's last
 // byte; painting there writes nothing into the next row.
 TEST_F(ZoomViews, PaintingAtTheRowsEndLeavesTheNextRowAlone) {
-    view.scroll_x = 8;  // 600 - 592: the last columns are shown
+    image_view.scroll_x = 8;  // 600 - 592: the last columns are shown
     show_window();
     script("press left\nmove 1000 200\nidle 2\nrelease left\nkey Space\nmove 1000 0\n"
            "press left\nidle 2\nrelease left\nkey Esc\n");
@@ -473,7 +473,7 @@ TEST_F(ZoomViews, PreviewModeKeepsTheViewsToTheSourceHalf) {
     EXPECT_EQ(stored(384, uint16_t(100 - 24 - 63)), 128);
     EXPECT_EQ(store_layout.preview_mode, 1);
     EXPECT_EQ(view.pane_width, 294);
-    EXPECT_EQ(view.scroll_limit_x, 600 - 294);
+    EXPECT_EQ(image_view.scroll_limit_x, 600 - 294);
 }
 
 TEST_F(ZoomViews, ZoomInNeedsAStoreOfMoreThan200Rows) {

@@ -42,6 +42,7 @@ inline void open_store(uint32_t memory_kb = 1024) {
     row_store = RowStore{};
     store_layout = StoreLayout{};
     view = ViewLayout{};
+    image_view = ImageView{};
     buffers.row_buffer_a = row_a;
     buffers.row_buffer_b = row_b;
     for (int k = 0; k < 256; ++k)
