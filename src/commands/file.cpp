@@ -88,7 +88,7 @@ void load_image_command() {
     clear_message_area();
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
-    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    const uint32_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     begin_load_change(mode);
     report_pcx_on_screen();
     const uint16_t result =

@@ -49,7 +49,7 @@ void copy_command(int mode) {
     clear_message_area();
     erase_moved();
     CopySettings settings;
-    settings.dest_x = uint16_t(drag.anchor_x - view.view_left + image_view.scroll_x);
+    settings.dest_x = uint32_t(drag.anchor_x - view.view_left + image_view.scroll_x);
     settings.dest_y = uint32_t(drag.anchor_y - view.view_top) + image_view.scroll_y;
     settings.mode = mode;
     show_status(STATUS_WORKING);
@@ -57,10 +57,10 @@ void copy_command(int mode) {
     if (store_layout.preview_mode) {
         show_result_pane();
     } else {
-        const uint16_t pane = uint16_t(view.pane_width);
-        draw_rows(uint16_t(settings.dest_y - image_view.scroll_y), work_area.area_depth, 1, pane,
+        const uint32_t pane = uint32_t(view.pane_width);
+        draw_rows(uint32_t(settings.dest_y - image_view.scroll_y), work_area.area_depth, 1, pane,
                   pane, image_view.scroll_x, image_view.scroll_y,
-                  uint16_t(view.result_pane_left));
+                  uint32_t(view.result_pane_left));
     }
 }
 

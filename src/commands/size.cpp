@@ -47,7 +47,7 @@ void resize_command() {
     show_status(STATUS_WORKING);
     // The new size in whole pixels, from the dragged corner.
     ResizeSettings settings;
-    settings.new_width = uint16_t(std::max(1, drag.corner_x - s.sel_left + 1));
+    settings.new_width = uint32_t(std::max(1, drag.corner_x - s.sel_left + 1));
     settings.new_depth = uint32_t(std::max(1, drag.corner_y - s.sel_top + 1));
     run_operation(OperationId::RESIZE_AREA, work_area_rect(), settings);
     show_status(STATUS_BLANK);
@@ -63,10 +63,10 @@ bool ask_reduce_factors(ReduceSettings& reduce) {
     set_number_format();
     show_caption(ML_SELECT_WIDTH);
     reduce.width_factor =
-        uint16_t(ask_value(int16_t(reduce.width_factor), FACTOR_MIN, FACTOR_FULL));
+        uint32_t(ask_value(int16_t(reduce.width_factor), FACTOR_MIN, FACTOR_FULL));
     show_caption(ML_SELECT_DEPTH);
     reduce.depth_factor =
-        uint16_t(ask_value(int16_t(reduce.depth_factor), FACTOR_MIN, FACTOR_FULL));
+        uint32_t(ask_value(int16_t(reduce.depth_factor), FACTOR_MIN, FACTOR_FULL));
     number_format = old_format;
     set_number_format();
     return confirm();

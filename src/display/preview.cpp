@@ -32,7 +32,7 @@ void preview_mode_command() {
         image_view.scroll_x = 0;
         apply_layout();
         if (was_on) {
-            clear_rows_from(uint16_t(store_layout.store_rows / 2));
+            clear_rows_from(uint32_t(store_layout.store_rows / 2));
             shell.layout_dirty = 1;
         }
     }

@@ -25,7 +25,7 @@ namespace {
 // Home, End, PgUp, PgDn, Tab and Shift-Tab move the image window.
 void scroll_on_key(KeyCode key) {
     StoreLayout& s = store_layout;
-    const uint16_t old_x = image_view.scroll_x, old_y = image_view.scroll_y;
+    const uint32_t old_x = image_view.scroll_x, old_y = image_view.scroll_y;
     switch (key) {
     case KEY_HOME:
         image_view.scroll_x = 0;
@@ -40,26 +40,28 @@ void scroll_on_key(KeyCode key) {
     case KEY_PGUP: {
         // Wider than 16 bits: a store can hold more than 32767 rows, and a
         // signed 16-bit difference would then jump to the top.
-        const int y = int(image_view.scroll_y) - 128;
-        image_view.scroll_y = y < int(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
+        const int64_t y = int64_t(image_view.scroll_y) - 128;
+        image_view.scroll_y = y < int64_t(s.top_row) ? s.top_row : static_cast<uint32_t>(y);
         view_scrolled(0, old_y, 0, image_view.scroll_y);
         break;
     }
     case KEY_PGDN: {
-        const uint16_t y = static_cast<uint16_t>(image_view.scroll_y + 128);
+        const uint32_t y = static_cast<uint32_t>(image_view.scroll_y + 128);
         image_view.scroll_y = y > image_view.scroll_limit_y ? image_view.scroll_limit_y : y;
         view_scrolled(0, old_y, 0, image_view.scroll_y);
         break;
     }
     case KEY_TAB: {
-        const uint16_t x = static_cast<uint16_t>(image_view.scroll_x + 128);
+        const uint32_t x = static_cast<uint32_t>(image_view.scroll_x + 128);
         image_view.scroll_x = x > image_view.scroll_limit_x ? image_view.scroll_limit_x : x;
         view_scrolled(old_x, 0, image_view.scroll_x, 0);
         break;
     }
     case KEY_SHIFT_TAB: {
-        const int16_t x = static_cast<int16_t>(image_view.scroll_x - 128);
-        image_view.scroll_x = x < 0 ? 0 : static_cast<uint16_t>(x);
+        // Signed and wide: a row wider than 32767 pixels scrolls back in
+        // steps too, rather than jumping to the left edge.
+        const int64_t x = int64_t(image_view.scroll_x) - 128;
+        image_view.scroll_x = x < 0 ? 0 : static_cast<uint32_t>(x);
         view_scrolled(old_x, 0, image_view.scroll_x, 0);
         break;
     }
@@ -70,16 +72,16 @@ void scroll_on_key(KeyCode key) {
 
 
 void drag_hbar() {
-    const uint16_t old_x = image_view.scroll_x;
+    const uint32_t old_x = image_view.scroll_x;
     image_view.scroll_x =
-        static_cast<uint16_t>(horizontal_scroll_bar(image_view.scroll_x, 0, image_view.scroll_limit_x, true));
+        static_cast<uint32_t>(horizontal_scroll_bar(image_view.scroll_x, 0, image_view.scroll_limit_x, true));
     view_scrolled(old_x, 0, image_view.scroll_x, 0);
     draw_image_hbar();
 }
 
 void drag_vbar() {
-    const uint16_t old_y = image_view.scroll_y;
-    image_view.scroll_y = static_cast<uint16_t>(
+    const uint32_t old_y = image_view.scroll_y;
+    image_view.scroll_y = static_cast<uint32_t>(
         vertical_scroll_bar(image_view.scroll_y, store_layout.top_row, image_view.scroll_limit_y,
                             view.view_right + 4, view.view_top - 2, view.view_depth - 11, true));
     view_scrolled(0, old_y, 0, image_view.scroll_y);

@@ -20,7 +20,7 @@
 #include "view/view_layout.h"
 
 uint8_t zoom_edit_value = 128;
-uint16_t zoom_row_limit = 0;
+uint32_t zoom_row_limit = 0;
 PaintHooks paint_hooks;
 
 namespace {
@@ -31,23 +31,23 @@ constexpr int READOUT_COLUMN = 71;
 struct PanelView {
     PanelKind kind;
     int f;  // the cells' width: the magnification, or the data view's cells
-    uint16_t columns, rows;
-    uint16_t grid_offset;
+    uint32_t columns, rows;
+    uint32_t grid_offset;
 
     PanelSide side = PANEL_RIGHT;
     PanelPlace place{};
     bool edit = false;
     bool painted = false;
-    uint16_t centre_column = 0, centre_row = 0;
+    uint32_t centre_column = 0, centre_row = 0;
     int grid_x = 0, grid_y = 0;
 
     size_t stride() const { return size_t(columns) + 1; }
-    uint16_t first_column() const { return uint16_t(centre_column - columns / 2); }
-    uint16_t first_row() const { return uint16_t(centre_row - rows / 2); }
+    uint32_t first_column() const { return uint32_t(centre_column - columns / 2); }
+    uint32_t first_row() const { return uint32_t(centre_row - rows / 2); }
 };
 
-uint16_t row_limit() {
-    const uint16_t store = store_layout.store_rows;
+uint32_t row_limit() {
+    const uint32_t store = store_layout.store_rows;
     return zoom_row_limit != 0 && zoom_row_limit < store ? zoom_row_limit : store;
 }
 
@@ -94,7 +94,7 @@ void confine_to_grid(const PanelView& v) {
 // end of the row (or of the store), and is never shown.
 void read_block(const PanelView& v) {
     uint8_t* block = buffers.scratch_buffer;
-    for (uint16_t i = 0; i < v.rows; ++i) {
+    for (uint32_t i = 0; i < v.rows; ++i) {
         uint8_t* row = block + i * v.stride();
         store_read_row(row, v.columns, uint32_t(v.first_row()) + i, v.first_column());
         row[v.columns] = 0;
@@ -201,8 +201,8 @@ void toggle_mode(PanelView& v) {
 // The pointer's centre in store terms while navigating, and the side the
 // panel belongs on: away from the half of the window the centre is in.
 PanelSide take_centre(PanelView& v) {
-    v.centre_column = uint16_t(image_view.scroll_x + mouse.mouse_x - view.view_left);
-    v.centre_row = uint16_t(image_view.scroll_y + mouse.mouse_y - view.view_top);
+    v.centre_column = uint32_t(int64_t(image_view.scroll_x) + mouse.mouse_x - view.view_left);
+    v.centre_row = uint32_t(int64_t(image_view.scroll_y) + mouse.mouse_y - view.view_top);
     return v.centre_column > image_view.scroll_x + view.pane_width / 2 ? PANEL_LEFT
                                                                          : PANEL_RIGHT;
 }

@@ -21,7 +21,8 @@ const char* usual_reason(uint16_t code) {
         case ERR_SEEKING_PALETTE: return "too short to hold a 256-colour palette";
         case ERR_READING_FILE: return "the file could not be read to its end";
         case ERR_SEEKING_IMAGE: return "the image data could not be found";
-        case ERR_IMAGE_TOO_WIDE: return "more than 2048 pixels wide";
+        case ERR_IMAGE_TOO_WIDE: return "too wide";
+        case ERR_IMAGE_TOO_DEEP: return "too deep";
         default: return "the image could not be loaded";
     }
 }
@@ -33,9 +34,6 @@ void explain_pcx_result(uint16_t code) {
             set_load_reason("PCX version %d is not supported", pcx_header[1]);
         else
             set_load_reason("not a PCX, PNG or netpbm image");
-    } else if (code == ERR_IMAGE_TOO_WIDE) {
-        const unsigned w = uint16_t((pcx_header[8] | pcx_header[9] << 8) - (pcx_header[4] | pcx_header[5] << 8) + 1);
-        set_load_reason("%u pixels wide, more than 2048", w);
     }
 }
 
@@ -46,7 +44,7 @@ void report_load_failure(const char* path, uint16_t code) {
     std::fprintf(stderr, "quillora: %s: %s\n", path, *reason ? reason : usual_reason(code));
 }
 
-uint16_t load_image_file(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
+uint16_t load_image_file(uint8_t* buffer, const char* name, uint32_t first_row, int mode) {
     set_load_reason("%s", "");
     std::FILE* file = std::fopen(name, "rb");
     if (!file) {

@@ -7,6 +7,6 @@
 // Reads the file into the store below image row first_row, as pcx_read does
 // and with its results (0, 11, 13, 14, 15, 16, 20, 21). Every failure also
 // writes one line to standard error naming the file and the reason.
-uint16_t load_image_file(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
+uint16_t load_image_file(uint8_t* buffer, const char* name, uint32_t first_row, int mode);
 // The line on standard error for a failed load of path with result code.
 void report_load_failure(const char* path, uint16_t code);

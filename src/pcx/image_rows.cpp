@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/state.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_report.h"
 #include "store/layout.h"
@@ -18,8 +19,8 @@ LoadReport report;
 
 }  // namespace
 
-void begin_image(ImageRows& rows, uint8_t* buffer, uint16_t width, uint32_t depth,
-                 uint16_t first_row, int mode) {
+void begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t depth,
+                 uint32_t first_row, int mode) {
     rows.buffer = buffer;
     rows.width = width;
     rows.depth = depth;
@@ -31,21 +32,37 @@ void begin_image(ImageRows& rows, uint8_t* buffer, uint16_t width, uint32_t dept
 }
 
 uint32_t image_room(const ImageRows&) {
-    const int32_t room = store_layout.max_image_depth - int32_t(store_layout.image_depth);
-    return room > 0 ? uint32_t(room) : 0;
+    const int64_t room = store_layout.max_image_depth - int64_t(store_layout.image_depth);
+    return room > 0 ? uint32_t(room < int64_t(UINT32_MAX) ? room : UINT32_MAX) : 0;
+}
+
+uint16_t check_image_size(uint32_t width, uint32_t depth) {
+    if (width > PCX_MAX_SIDE) {
+        set_load_reason("%u pixels wide, more than the %u a PCX image can hold", unsigned(width),
+                        unsigned(PCX_MAX_SIDE));
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    if (width > image_limits.max_width) {
+        set_load_reason("%u pixels wide; start with --max-width %u (or --large) to open it",
+                        unsigned(width), unsigned(width));
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    if (depth > image_limits.max_depth) {
+        set_load_reason("%u rows deep, more than the %u a PCX image can hold", unsigned(depth),
+                        unsigned(image_limits.max_depth));
+        return ERR_IMAGE_TOO_DEEP;
+    }
+    return 0;
 }
 
 uint16_t put_image_row(ImageRows& rows) {
     StoreLayout& s = store_layout;
-    if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) {
+    if (int64_t(s.image_depth) >= s.max_image_depth) {
         set_load_reason("only the first %u rows fit in memory", unsigned(rows.stored));
         return ERR_MEMORY_FOR_IMAGE;
     }
-    // The progress figure counts in 16 bits; taller files are cut by the
-    // store long before their depth matters.
-    const uint16_t depth = rows.depth > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(rows.depth);
-    pcx_progress(static_cast<uint16_t>(rows.stored), depth);
-    store_write_row(rows.buffer, s.row_stride, uint32_t(rows.first_row) + rows.stored + s.top_row, 0);
+    pcx_progress(rows.stored, rows.depth);
+    store_write_row(rows.buffer, s.row_stride, rows.first_row + rows.stored + s.top_row, 0);
     ++s.image_depth;
     ++rows.stored;
     return 0;

@@ -17,9 +17,9 @@
 namespace {
 
 // One stored row as gray levels.
-void gray_row(uint8_t* row, uint16_t width, uint32_t store_row) {
+void gray_row(uint8_t* row, uint32_t width, uint32_t store_row) {
     store_read_row(row, store_layout.row_stride, store_row, 0);
-    for (uint16_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(255 - row[x]);
+    for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(255 - row[x]);
 }
 
 #if QUILLORA_LIBPNG
@@ -30,7 +30,7 @@ struct PngWrite {
     png_infop info = nullptr;
     std::FILE* file = nullptr;
     uint8_t* row = nullptr;
-    uint16_t width = 0, depth = 0;
+    uint32_t width = 0, depth = 0;
     uint32_t first_row = 0;
 };
 
@@ -54,7 +54,7 @@ bool encode(PngWrite& w) {
 }  // namespace
 
 #if QUILLORA_LIBPNG
-bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
+bool write_gray_png(const char* name, uint32_t width, uint32_t first_row, uint32_t depth) {
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) return false;
     std::vector<uint8_t> row(store_layout.row_stride);
@@ -76,7 +76,7 @@ bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16
 }
 #else
 // Without libpng (the web page): the same picture in stored deflate blocks.
-bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
+bool write_gray_png(const char* name, uint32_t width, uint32_t first_row, uint32_t depth) {
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) return false;
     std::vector<uint8_t> row(store_layout.row_stride);
@@ -98,7 +98,7 @@ bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16
 }
 #endif
 
-bool write_gray_pgm(const char* name, uint16_t width, uint32_t first_row, uint16_t depth) {
+bool write_gray_pgm(const char* name, uint32_t width, uint32_t first_row, uint32_t depth) {
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) return false;
     std::vector<uint8_t> row(store_layout.row_stride);

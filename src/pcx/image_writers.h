@@ -9,5 +9,5 @@
 // The width x depth pixels of the store rows from first_row, written under
 // a temporary name and renamed over name only when complete. True when
 // written.
-bool write_gray_png(const char* name, uint16_t width, uint32_t first_row, uint16_t depth);
-bool write_gray_pgm(const char* name, uint16_t width, uint32_t first_row, uint16_t depth);
+bool write_gray_png(const char* name, uint32_t width, uint32_t first_row, uint32_t depth);
+bool write_gray_pgm(const char* name, uint32_t width, uint32_t first_row, uint32_t depth);

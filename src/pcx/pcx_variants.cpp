@@ -105,8 +105,8 @@ void index_densities(const uint8_t* header, Kind kind, uint8_t* density) {
 }
 
 // One decoded line into width densities.
-void line_to_row(const uint8_t* in, Kind kind, uint16_t bytes_per_line, const uint8_t* density,
-                 uint8_t* row, uint16_t width) {
+void line_to_row(const uint8_t* in, Kind kind, uint32_t bytes_per_line, const uint8_t* density,
+                 uint8_t* row, uint32_t width) {
     if (kind.bits == 8) {
         planes_to_density(in, in + bytes_per_line, in + 2 * bytes_per_line, row, width);
         return;
@@ -135,7 +135,7 @@ bool is_pcx_variant(const uint8_t* header) {
 }
 
 uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffer,
-                          uint16_t first_row, int mode) {
+                          uint32_t first_row, int mode) {
     const Kind kind{header[3], header[65]};
     if (!known_kind(kind.bits, kind.planes)) {
         set_load_reason("PCX images of %d bits per pixel in %d planes are not supported", kind.bits,
@@ -150,10 +150,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
         return ERR_NOT_GRAY_PCX;
     }
     const uint32_t width = uint32_t(x_max) - x_min + 1, depth = uint32_t(y_max) - y_min + 1;
-    if (width > MAX_WIDTH) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, depth)) return refused;
     if (uint32_t(bytes_per_line) * 8 < width * kind.bits) {
         set_load_reason("%u bytes per line cannot hold %u pixels of %d bits", bytes_per_line,
                         unsigned(width), kind.bits);
@@ -163,7 +160,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
     index_densities(header, kind, density);
 
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(width), depth, first_row, mode);
+    begin_image(rows, buffer, width, depth, first_row, mode);
     Source in{file, read_block, read_block, read_block, false};
     const uint32_t length = uint32_t(bytes_per_line) * kind.planes;
     for (uint32_t y = 0; y < depth; ++y) {
@@ -172,7 +169,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
             set_load_reason("the file ends in row %u of %u", unsigned(y + 1), unsigned(depth));
             return ERR_READING_FILE;
         }
-        line_to_row(line, kind, bytes_per_line, density, buffer, static_cast<uint16_t>(width));
+        line_to_row(line, kind, bytes_per_line, density, buffer, width);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);

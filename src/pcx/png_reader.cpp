@@ -26,7 +26,7 @@ namespace {
 struct PngRead {
     std::FILE* file = nullptr;
     uint8_t* buffer = nullptr;
-    uint16_t first_row = 0;
+    uint32_t first_row = 0;
     int mode = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -45,14 +45,14 @@ void on_warning(png_structp, png_const_charp) {}
 
 // One row of unpacked samples (1 per pixel, or 3 for colour) into densities.
 void to_density(const PngRead& r, const uint8_t* samples, int channels, bool palette) {
-    const uint16_t width = r.rows.width;
+    const uint32_t width = r.rows.width;
     uint8_t* out = r.buffer;
     if (channels == 3) {
         interleaved_to_density(samples, 3, out, width);
     } else if (palette) {
-        for (uint16_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
+        for (uint32_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
     } else {
-        for (uint16_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
+        for (uint32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
     }
 }
 
@@ -65,10 +65,7 @@ uint16_t decode(PngRead& r) {
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     const int bit_depth = png_get_bit_depth(r.png, r.info);
     const int colour = png_get_color_type(r.png, r.info);
-    if (width > png_uint_32(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, height)) return refused;
     const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
     if (bit_depth == 16) png_set_strip_16(r.png);  // the high byte of each sample
     if (colour == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
@@ -93,7 +90,7 @@ uint16_t decode(PngRead& r) {
                 static_cast<uint8_t>(255 - gray_level(entries[k].red, entries[k].green, entries[k].blue));
     }
 
-    begin_image(r.rows, r.buffer, static_cast<uint16_t>(width), height, r.first_row, r.mode);
+    begin_image(r.rows, r.buffer, width, height, r.first_row, r.mode);
     if (passes == 1) {
         r.pixels->resize(row_bytes);
         for (png_uint_32 y = 0; y < height; ++y) {
@@ -127,7 +124,7 @@ uint16_t decode(PngRead& r) {
 
 bool is_png(const uint8_t* start, size_t size) { return size >= 8 && png_sig_cmp(start, 0, 8) == 0; }
 
-uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     std::vector<uint8_t> pixels;
     PngRead r;
     r.file = file;
@@ -169,7 +166,7 @@ uint32_t big_endian(const uint8_t* p) {
 
 }  // namespace
 
-uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
     for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
@@ -185,10 +182,7 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     const uint32_t width = big_endian(bytes.data() + 16), height = big_endian(bytes.data() + 20);
-    if (width > uint32_t(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, height)) return refused;
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > MAX_DECODED_BYTES) {
         set_load_reason("%u x %u pixels cannot be decoded here", unsigned(width), unsigned(height));
         return ERR_READING_FILE;
@@ -201,7 +195,7 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(width), height, first_row, mode);
+    begin_image(rows, buffer, width, height, first_row, mode);
     for (uint32_t y = 0; y < height; ++y) {
         if (image_room(rows) == 0) return put_image_row(rows);
         // Alpha is ignored: every fourth byte is skipped.

@@ -165,16 +165,16 @@ constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;
 bool xms_present();
 uint16_t xms_allocate(uint32_t kb);  // XMS_NO_HANDLE when refused
 bool xms_free(uint16_t handle);
-bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length);
-bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
+bool xms_write(uint16_t handle, uint64_t offset, const uint8_t* source, uint32_t length);
+bool xms_read(uint16_t handle, uint64_t offset, uint8_t* target, uint32_t length);
 // Sets length bytes from offset to zero; refused like a write.
-bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_clear(uint16_t handle, uint64_t offset, uint64_t length);
 // Gives memory to length bytes from offset ahead of their first writes,
 // spread over the threads of the pool: the system clears each fresh page for
 // the thread that first touches it, and a large load would otherwise wait
 // while one thread clears every page of its rows. What the block holds does
 // not change; false only for a range a write would be refused.
-bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length);
 
 // ---- large copies ------------------------------------------------------------
 

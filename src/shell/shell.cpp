@@ -119,11 +119,13 @@ void show_title_screen() {
 
 void allocate_work_buffers() {
     allocate_screen_blocks();
-    buffers.scratch_buffer = allocate_buffer(SCRATCH_BUFFER_SIZE);
-    buffers.band_buffer_a = allocate_buffer(BAND_BUFFER_SIZE);
-    buffers.band_buffer_b = allocate_buffer(BAND_BUFFER_SIZE);
-    buffers.row_buffer_a = allocate_buffer(MAX_WIDTH);
-    buffers.row_buffer_b = allocate_buffer(MAX_WIDTH);
+    // Resize_Area scales a whole row into it.
+    buffers.scratch_buffer =
+        allocate_buffer(std::max<size_t>(SCRATCH_BUFFER_SIZE, widest_row()));
+    buffers.band_buffer_a = allocate_buffer(band_buffer_size());
+    buffers.band_buffer_b = allocate_buffer(band_buffer_size());
+    buffers.row_buffer_a = allocate_buffer(widest_row());
+    buffers.row_buffer_b = allocate_buffer(widest_row());
     buffers.screen_save_block = allocate_buffer(SCREEN_SAVE_SIZE);
 }
 

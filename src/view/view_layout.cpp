@@ -54,7 +54,7 @@ void update_scroll_limits() {
         image_view.scroll_limit_y =
             s.image_depth > depth ? s.top_row + s.image_depth - depth : s.top_row;
     } else {
-        v.select_bottom = view.view_top + s.max_image_depth - 1;
+        v.select_bottom = view.view_top + int(s.max_image_depth) - 1;
         image_view.scroll_limit_y = s.top_row;
     }
 }

@@ -83,7 +83,7 @@ TEST_F(Render, PreviewModeShowsTheResultHalfInTheRightPane) {
     // Make the result differ from the source so that the panes can be told apart.
     std::vector<uint8_t> row(store_layout.row_stride);
     for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < store_layout.row_stride; ++x) row[x] = uint8_t(255 - image_pixel(x, y));
+        for (int x = 0; x < int(store_layout.row_stride); ++x) row[x] = uint8_t(255 - image_pixel(x, y));
         store_write_row(row.data(), store_layout.row_stride,
                         uint16_t(store_layout.result_offset + 2 + y), 0);
     }

@@ -241,14 +241,14 @@ TEST_F(PcxReader, AppendingAWiderImageWidensTheImageUpToTheStride) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first_width) + " then " + std::to_string(c.appended_width));
         ASSERT_EQ(load(gray_image(c.first_width, 2, [](int, int) { return 0; })), 0);
-        const uint16_t stride = store_layout.row_stride;
+        const uint32_t stride = store_layout.row_stride;
         ASSERT_EQ(load(gray_image(c.appended_width, 2, [](int x, int) { return x % 250 + 1; }),
                        LOAD_APPEND),
                   0);
         EXPECT_EQ(store_layout.row_stride, stride);
         EXPECT_EQ(store_layout.image_width, c.expected_width);
         auto row = stored_row(4);
-        for (int x = 0; x < stride; ++x)
+        for (int x = 0; x < int(stride); ++x)
             ASSERT_EQ(row[x], x < c.appended_width ? 255 - (x % 250 + 1) : 0) << x;
     }
 }

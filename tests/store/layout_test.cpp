@@ -65,9 +65,9 @@ protected:
         store_read_row(v.data(), uint32_t(v.size()), r, 0);
         return v;
     }
-    void fill(uint16_t first, uint16_t end, int seed) {
+    void fill(uint32_t first, uint32_t end, int seed) {
         std::vector<uint8_t> v(store_layout.row_stride);
-        for (uint16_t r = first; r < end; ++r) {
+        for (uint32_t r = first; r < end; ++r) {
             for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(seed + r * 3 + i);
             store_write_row(v.data(), uint32_t(v.size()), r, 0);
         }

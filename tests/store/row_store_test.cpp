@@ -36,13 +36,13 @@ std::vector<uint8_t> read_row(uint16_t row) {
     return v;
 }
 
-void write_row(uint16_t row, uint8_t seed) {
+void write_row(uint32_t row, uint8_t seed) {
     std::vector<uint8_t> v(store_layout.row_stride);
     for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(seed + i * 7);
     store_write_row(v.data(), uint32_t(v.size()), row, 0);
 }
 
-bool row_is(uint16_t row, uint8_t value) {
+bool row_is(uint32_t row, uint8_t value) {
     for (uint8_t b : read_row(row))
         if (b != value) return false;
     return true;
@@ -207,12 +207,12 @@ TEST_F(RowStoreTest, ClearRowsFromStopsAtTheEndOfTheStore) {
 }
 
 TEST_F(RowStoreTest, CopyRowsMovesWholeRowsByTheOffset) {
-    uint16_t half = store_layout.store_rows / 2;
-    for (uint16_t r = 0; r < half; ++r) write_row(r, uint8_t(r));
+    uint32_t half = store_layout.store_rows / 2;
+    for (uint32_t r = 0; r < half; ++r) write_row(r, uint8_t(r));
     clear_rows_from(half);
     uint8_t buffer[592];
     copy_rows(buffer, 0, half, 0);
-    for (uint16_t r = half; r < store_layout.store_rows; ++r) ASSERT_TRUE(row_is(r, 0)) << r;
+    for (uint32_t r = half; r < store_layout.store_rows; ++r) ASSERT_TRUE(row_is(r, 0)) << r;
     copy_rows(buffer, 0, half, half);
     for (uint16_t r = 0; r < half; ++r) ASSERT_EQ(read_row(uint16_t(r + half)), read_row(r)) << r;
 }
