@@ -25,7 +25,8 @@ constexpr int BAND_BUFFER_SIZE = 9 * MAX_WIDTH;
 
 // The largest image the editor takes, set once before start-up: as wide as
 // --max-width allows (MAX_WIDTH unless the user lifts it, at most
-// PCX_MAX_SIDE), and never deeper than a PCX file can say.
+// PCX_MAX_SIDE), and never deeper than a PCX file can say. A reader that
+// streams rows to a file rather than the store may lift both.
 struct ImageLimits {
     uint32_t max_width = MAX_WIDTH;
     uint32_t max_depth = PCX_MAX_SIDE;

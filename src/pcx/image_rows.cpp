@@ -37,14 +37,13 @@ uint32_t image_room(const ImageRows&) {
 }
 
 uint16_t check_image_size(uint32_t width, uint32_t depth) {
-    if (width > PCX_MAX_SIDE) {
-        set_load_reason("%u pixels wide, more than the %u a PCX image can hold", unsigned(width),
-                        unsigned(PCX_MAX_SIDE));
-        return ERR_IMAGE_TOO_WIDE;
-    }
     if (width > image_limits.max_width) {
-        set_load_reason("%u pixels wide; start with --max-width %u (or --large) to open it",
-                        unsigned(width), unsigned(width));
+        if (width > PCX_MAX_SIDE)
+            set_load_reason("%u pixels wide, more than the %u a PCX image can hold",
+                            unsigned(width), unsigned(PCX_MAX_SIDE));
+        else
+            set_load_reason("%u pixels wide; start with --max-width %u (or --large) to open it",
+                            unsigned(width), unsigned(width));
         return ERR_IMAGE_TOO_WIDE;
     }
     if (depth > image_limits.max_depth) {
