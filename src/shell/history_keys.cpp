@@ -105,5 +105,9 @@ void refresh_window_state() {
     platform::set_close_needs_asking(unsaved);
 }
 
-void undo_command() { show_step(undo_change(), HISTORY_UNDONE, HISTORY_NOTHING_TO_UNDO); }
+void undo_command() {
+    // With no memory for undo there never is anything: say why.
+    if (history_budget() == 0) return show_history_message(HISTORY_UNDO_OFF);
+    show_step(undo_change(), HISTORY_UNDONE, HISTORY_NOTHING_TO_UNDO);
+}
 void redo_command() { show_step(redo_change(), HISTORY_REDONE, HISTORY_NOTHING_TO_REDO); }

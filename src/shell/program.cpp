@@ -16,6 +16,8 @@ int run_program(int argc, char** argv) {
     // The limits the user chose; the defaults are the old machine's.
     image_limits.max_width = options.max_width;
     if (options.memory_kb > PROBE_LIMIT_KB) row_store.probe_limit_kb = options.memory_kb;
+    // Saves of a run killed outright leave their temporaries behind.
+    platform::remove_stale_temporaries(".");
     if (!options.print_preview_job.empty())
         return print_preview_command(options.print_preview_job, options.print_preview_out);
     if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);

@@ -55,7 +55,7 @@ constexpr const char* STATUS_TEXTS[] = {
 };
 
 constexpr const char* HISTORY_TEXTS[] = {
-    "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo",
+    "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo", "Undo is off (--undo-memory 0)",
 };
 
 size_t history_shown = 0;  // characters of the history message on the line
@@ -120,7 +120,7 @@ void show_status(int kind) {
 }
 
 const char* history_text(int kind) {
-    if (kind < HISTORY_UNDONE || kind > HISTORY_NOTHING_TO_REDO) return nullptr;
+    if (kind < HISTORY_UNDONE || kind > HISTORY_UNDO_OFF) return nullptr;
     return HISTORY_TEXTS[kind - 1];
 }
 
