@@ -122,6 +122,32 @@ TEST(LargeImages, EveryFormatLoadsAndSavesAtEverySize) {
     }
 }
 
+// Append below a wide image and below a deep one: the rows of both files,
+// one after the other.
+TEST(LargeImages, AppendAddsTheRowsOfAWideAndOfADeepImage) {
+    for (const Size& s : {Size{65535, 2}, Size{4, 60000}}) {
+        SCOPED_TRACE(size_name(s));
+        const Picture first = image(s.width, s.depth);
+        const Picture second = picture(s.width, 3, [](int x, int y) { return (x * 3 + y * 50) & 255; });
+        const Picture both = picture(s.width, s.depth + 3, [&](int x, int y) {
+            return y < s.depth ? first.at(x, y) : second.at(x, y - s.depth);
+        });
+        Folder f;
+        f.write("FIRST.PCX", file_of("FIRST.PCX", first));
+        f.write("SECOND.PCX", file_of("SECOND.PCX", second));
+        std::vector<std::string> options = options_for(s.width, s.depth + 3);
+        options.push_back("FIRST.PCX");
+        const e2e::Result r = e2e::run(
+            f, std::string(e2e::PAST_TITLE) + "menu File Load Image Append\nchoose SECOND.PCX\nwait\n" +
+                   SAVE_AS_OUT + "exit\n",
+            options);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        Picture saved;
+        ASSERT_TRUE(e2e::read_pcx(f.read("OUT.PCX"), saved));
+        EXPECT_TRUE(saved == both);
+    }
+}
+
 // An operation of each kind on a wide image gives, away from the image's
 // edges, what it gives on a slice of about 2048 pixels: on the left slice
 // for all of them, on the right one for those whose result depends only on
