@@ -144,7 +144,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
     }
     const uint16_t x_min = word_at(header, 4), y_min = word_at(header, 6);
     const uint16_t x_max = word_at(header, 8), y_max = word_at(header, 10);
-    const uint16_t bytes_per_line = word_at(header, 66);
+    const uint32_t bytes_per_line = word_at(header, 66);
     if (x_max < x_min || y_max < y_min) {
         set_load_reason("the header's image window (%u, %u) to (%u, %u) is empty", x_min, y_min, x_max, y_max);
         return ERR_NOT_GRAY_PCX;
@@ -160,7 +160,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
     index_densities(header, kind, density);
 
     ImageRows rows;
-    begin_image(rows, buffer, width, depth, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, width, depth, first_row, mode)) return code;
     Source in{file, read_block, read_block, read_block, false};
     const uint32_t length = uint32_t(bytes_per_line) * kind.planes;
     for (uint32_t y = 0; y < depth; ++y) {
@@ -169,7 +169,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
             set_load_reason("the file ends in row %u of %u", unsigned(y + 1), unsigned(depth));
             return ERR_READING_FILE;
         }
-        line_to_row(line, kind, bytes_per_line, density, buffer, width);
+        line_to_row(line, kind, bytes_per_line, density, rows.buffer, width);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);

@@ -184,7 +184,7 @@ uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode
     std::vector<uint8_t> bytes(size_t(h.width) * 6);
 
     ImageRows rows;
-    begin_image(rows, buffer, h.width, h.height, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, h.width, h.height, first_row, mode)) return code;
     for (uint32_t y = 0; y < h.height; ++y) {
         if (image_room(rows) == 0) return put_image_row(rows);
         const bool complete = h.raw() ? read_raw_row(in, h, bytes, samples.data())
@@ -194,7 +194,7 @@ uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode
                             unsigned(h.height));
             return ERR_READING_FILE;
         }
-        samples_to_row(samples.data(), h, scale, buffer);
+        samples_to_row(samples.data(), h, scale, rows.buffer);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);
