@@ -353,6 +353,22 @@ TEST(LargeImages, RefusalsNameTheLimitAndTheOption) {
     }
 }
 
+// The image the editor refuses for its depth converts: --convert streams it
+// to a PNG of all its rows.
+TEST(LargeImages, AnImageTooDeepForTheEditorConvertsToPng) {
+    Folder f;
+    const Picture tall = image(3, 65536);
+    f.write("tall.pgm", gray_pgm(tall));
+    const std::string command = "cd '" + f.path.string() + "' && '" QUILLORA_BINARY
+                                "' --convert tall.pgm tall.png 2>err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.read("err.txt");
+    fixture::PngImage png;
+    ASSERT_TRUE(fixture::read_png((f / "tall.png").string(), png));
+    EXPECT_EQ(png.width, 3);
+    EXPECT_EQ(png.height, 65536);
+    EXPECT_TRUE(png.pixels == tall.gray);
+}
+
 // A print job of a wide image prints rows of the whole stride on both
 // printers; --print-preview reads them back as one page that wide.
 TEST(LargeImages, PrintJobsOfWideImagesHaveTheirWholeRows) {
