@@ -90,7 +90,7 @@ inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, in
 
     FUZZ_CHECK(many == one);
     FUZZ_CHECK(std::memcmp(&store_layout, &one_layout, sizeof one_layout) == 0);
-    FUZZ_CHECK(view.scroll_x == one_view.scroll_x && view.scroll_y == one_view.scroll_y);
+    FUZZ_CHECK(image_view.scroll_x == one_view.scroll_x && image_view.scroll_y == one_view.scroll_y);
     store_rows(many_rows);
     FUZZ_CHECK(many_rows == one_rows);
     return many;
