@@ -63,10 +63,10 @@ bool ask_reduce_factors(ReduceSettings& reduce) {
     set_number_format();
     show_caption(ML_SELECT_WIDTH);
     reduce.width_factor =
-        uint32_t(ask_value(int16_t(reduce.width_factor), FACTOR_MIN, FACTOR_FULL));
+        uint16_t(ask_value(int16_t(reduce.width_factor), FACTOR_MIN, FACTOR_FULL));
     show_caption(ML_SELECT_DEPTH);
     reduce.depth_factor =
-        uint32_t(ask_value(int16_t(reduce.depth_factor), FACTOR_MIN, FACTOR_FULL));
+        uint16_t(ask_value(int16_t(reduce.depth_factor), FACTOR_MIN, FACTOR_FULL));
     number_format = old_format;
     set_number_format();
     return confirm();
