@@ -71,7 +71,7 @@ void load_image_command() {
     const int mode = menu_choice(ML_LOAD_IMAGE);
     if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
 
-    const int chosen = choose_file("*.PCX");
+    const int chosen = choose_image_file();
     clear_message_area();
     if (chosen < 0) return show_status(STATUS_BLANK);
 
