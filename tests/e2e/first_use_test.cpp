@@ -54,4 +54,15 @@ TEST(LoadList, AFolderWithNoImageSaysSoAsBefore) {
     EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
 }
 
+// The desktop entry offers the program for every kind it opens.
+TEST(LoadList, TheDesktopEntryNamesEveryKind) {
+    std::ifstream in(QUILLORA_SOURCE_DIR "/data/quillora.desktop");
+    std::string line, types;
+    while (std::getline(in, line))
+        if (line.rfind("MimeType=", 0) == 0) types = ";" + line.substr(9);
+    for (const char* type : {"image/x-pcx", "image/png", "image/x-portable-graymap",
+                             "image/x-portable-pixmap", "image/x-portable-bitmap"})
+        EXPECT_NE(types.find(std::string(";") + type + ";"), std::string::npos) << type;
+}
+
 }  // namespace
