@@ -163,6 +163,7 @@ void print_command() {
     begin_print_job();
     if (printer_status_error()) {
         platform::printer_end_job();
+        platform::say_printer_failed();
         report_error(ERR_PRINTER_NOT_READY);
         return;
     }
@@ -176,5 +177,8 @@ void print_command() {
     show_status(STATUS_PRINTING);
     const bool ok = print_job(method);
     show_status(STATUS_BLANK);
-    if (!ok) report_error(ERR_PRINTER_NOT_READY);
+    if (!ok) {
+        platform::say_printer_failed();
+        report_error(ERR_PRINTER_NOT_READY);
+    }
 }

@@ -16,6 +16,21 @@ using e2e::picture;
 
 const std::string SAVE_ENTIRE = "menu File Save Image Entire_Image\nanswer yes\n";
 
+// e2e::run with a shell prefix (variables, ulimit) before the program.
+e2e::Result run_after(const Folder& folder, const std::string& prefix, const std::string& script,
+                      const std::vector<std::string>& extra = {}) {
+    folder.write("script.txt", script);
+    std::string command = "cd '" + folder.path.string() + "' && " + prefix + " '" QUILLORA_BINARY
+                          "' --headless --script script.txt";
+    for (const auto& a : extra) command += " '" + a + "'";
+    command += " 2>stderr.txt </dev/null";
+    const int status = std::system(("sh -c \"" + command + "\"").c_str());
+    e2e::Result r;
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.stderr_text = folder.read("stderr.txt");
+    return r;
+}
+
 Picture saved(const Folder& f, const std::string& name) {
     Picture p;
     EXPECT_TRUE(e2e::read_pcx(f.read(name), p)) << name;
@@ -63,6 +78,60 @@ TEST(LoadList, TheDesktopEntryNamesEveryKind) {
     for (const char* type : {"image/x-pcx", "image/png", "image/x-portable-graymap",
                              "image/x-portable-pixmap", "image/x-portable-bitmap"})
         EXPECT_NE(types.find(std::string(";") + type + ";"), std::string::npos) << type;
+}
+
+// ---- reasons on standard error ----------------------------------------------
+
+// Each failed save or print names its file and the reason on standard
+// error; the screen shows the program's own message as before.
+TEST(FailureReasons, EverySaveAndPrintSaysWhy) {
+    const std::string LOAD = std::string(e2e::PAST_TITLE) + "menu File Load Image New\nchoose A.PCX\nwait\n";
+    const std::string SAVE_OUT = LOAD + SAVE_ENTIRE + "type OUT\nkey Enter\nwait\n";
+    const std::string SAVE_MAP = std::string(e2e::PAST_TITLE) + "menu File Save Curve Remap_Gray\ntype X\nkey Enter\nwait\n";
+    // A port that cannot be opened fails before the Yes/No question.
+    const std::string PRINT_REFUSED = LOAD + "menu File Print Halftone_1\nwait\n";
+    const std::string PRINT = LOAD + "menu File Print Halftone_1\nanswer yes\nwait\n";
+    const struct {
+        const char* what;
+        std::string prefix;   // before the program on the shell's line
+        std::string setup;    // a shell command run in the folder first
+        std::string script;
+        std::vector<std::string> options;
+        const char* screen;
+        std::string line;
+    } cases[] = {
+        {"save over a folder", "", "mkdir OUT.PCX", SAVE_OUT, {}, "ERROR - Writing File",
+         "quillora: OUT.PCX: is a folder\n"},
+        {"save over a device", "", "ln -s /dev/null OUT.PCX", SAVE_OUT, {}, "ERROR - Writing File",
+         "quillora: OUT.PCX: is a device\n"},
+        {"save through a link to nowhere", "", "ln -s nowhere/x.pcx OUT.PCX", SAVE_OUT, {},
+         "ERROR - Writing File", "quillora: OUT.PCX: No such file or directory\n"},
+        {"save past a file-size limit", "ulimit -f 1;", "", SAVE_OUT, {}, "ERROR - Writing File",
+         "quillora: OUT.PCX: File too large\n"},
+        {"save on a full disk", "", "", SAVE_OUT, {"--disk-full"}, "ERROR - Insufficient Disk Space",
+         "quillora: OUT.PCX: No space left on device\n"},
+        {"save whose rename fails", "QUILLORA_SAVE_FAULT=rename:1", "", SAVE_OUT, {},
+         "ERROR - Writing File", "quillora: OUT.PCX: Input/output error\n"},
+        {"curve save over a folder", "", "mkdir X.MAP", SAVE_MAP, {}, "ERROR - Writing File",
+         "quillora: X.MAP: is a folder\n"},
+        {"print to a folder", "", "mkdir PORT", PRINT_REFUSED, {"--printer", "PORT"}, "ERROR - Printer Not Ready",
+         "quillora: PORT: Is a directory\n"},
+        {"print to a missing folder", "", "", PRINT_REFUSED, {"--printer", "none/LPT1.PRN"},
+         "ERROR - Printer Not Ready", "quillora: none/LPT1.PRN: No such file or directory\n"},
+        {"print to a failing command", "", "", PRINT, {"--printer", "|cat >/dev/null; exit 3"},
+         "ERROR - Printer Not Ready", "quillora: |cat >/dev/null; exit 3: the printer command failed with exit status 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        f.write("A.PCX", e2e::gray_pcx_file(picture(300, 40, [](int x, int y) { return (x ^ y) & 255; })));
+        if (!c.setup.empty()) {
+            ASSERT_EQ(std::system(("cd '" + f.path.string() + "' && " + c.setup).c_str()), 0);
+        }
+        const e2e::Result r = run_after(f, c.prefix, c.script + "expect " + c.screen + "\nkey Esc\nexit\n", c.options);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(r.stderr_text, c.line);
+    }
 }
 
 }  // namespace
