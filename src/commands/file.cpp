@@ -119,7 +119,7 @@ void save_image_command() {
     const StoreLayout& s = store_layout;
     if (a.area_x == 0 && a.area_width == s.image_width && a.area_y == s.top_row &&
         a.area_depth == s.image_depth)
-        history_mark_saved();
+        history_mark_saved_as(name);
 }
 
 void report_pcx_on_screen() {

@@ -121,6 +121,7 @@ const Usage USAGES[] = {
     {"choose", 1, 1, "1: NAME"},
     {"value", 1, 1, "1: N"},
     {"drop", 1, 1, "1: FILE"},
+    {"close", 0, 0, "none"},
 };
 
 const Usage* usage_of(const std::string& command) {
@@ -218,6 +219,9 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
     if (command == "wait") {
         if (!want()) return false;
         dynamic(EventKind::WAIT, "wait", "");
+    } else if (command == "close") {
+        if (!want()) return false;
+        out.push_back({EventKind::CLOSE});
     } else if (command == "menu") {
         if (!want()) return false;
         for (size_t i = 0; i < args.size(); ++i)

@@ -18,6 +18,7 @@ constexpr int HISTORY_UNDONE = 1;
 constexpr int HISTORY_REDONE = 2;
 constexpr int HISTORY_NOTHING_TO_UNDO = 3;
 constexpr int HISTORY_NOTHING_TO_REDO = 4;
+constexpr int HISTORY_NOTHING_IN_PREVIEW = 5;
 
 constexpr int PROGRESS_SHIFT = 3;  // callers pass total >> PROGRESS_SHIFT as step
 
@@ -33,6 +34,9 @@ const char* status_text(int kind);
 // waits for a key or button, clears the message area. name: only for 23.
 void report_error(ErrorCode code, const char* name = nullptr);
 void show_status(int kind);
+// "Unsaved changes to NAME. Exit anyway?" on message line 4, the question
+// a close request asks with Yes/No.
+void show_close_question(const char* name);
 // "Undone: NAME", "Redone: NAME", "Nothing to undo" or "Nothing to redo" on
 // the status line; it stays until clear_history_message.
 const char* history_text(int kind);

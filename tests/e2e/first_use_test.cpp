@@ -134,4 +134,63 @@ TEST(FailureReasons, EverySaveAndPrintSaysWhy) {
     }
 }
 
+// ---- the close question, the name after Save as -----------------------------
+
+const std::string LOAD_A = std::string(e2e::PAST_TITLE) + "menu File Load Image New\nchoose A.PCX\nwait\n";
+const std::string NEGATIVE = "menu Edit Data Negative Entire_Image\nanswer yes\nwait\n";
+
+// A close request with unsaved changes asks, naming the image; No goes on
+// and clears the question, Yes ends. After a save under a new name the
+// question names that file.
+TEST(CloseQuestion, SaysWhatItAsksAndNamesTheFileLastSaved) {
+    const struct {
+        const char* what;
+        std::string steps;
+        const char* name;
+    } cases[] = {
+        {"as loaded", NEGATIVE, "A.PCX"},
+        {"after Save as", NEGATIVE + SAVE_ENTIRE + "type B\nkey Enter\nwait\n" + NEGATIVE, "B.PCX"},
+        {"after a save of an area", NEGATIVE + "menu File Save Image Select_Area\ndrag 24 68 40 80\nclick 40 80 right\n"
+                                   "answer yes\ntype PART\nkey Enter\nwait\n", "A.PCX"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f;
+        f.write("A.PCX", e2e::gray_pcx_file(P));
+        const std::string question = std::string("Unsaved changes to ") + c.name + ". Exit anyway?";
+        const e2e::Result r = e2e::run(f, LOAD_A + c.steps + "close\nidle 3\nexpect " + question +
+                                              "\nanswer no\nidle 3\nexpect-not Exit anyway\nexpect File  Display"
+                                              "\nclose\nidle 3\nexpect " + question + "\nanswer yes\nidle 3\n");
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    }
+}
+
+TEST(CloseQuestion, WithoutChangesTheCloseEndsAtOnce) {
+    Folder f;
+    f.write("A.PCX", e2e::gray_pcx_file(P));
+    const e2e::Result r = e2e::run(f, LOAD_A + SAVE_ENTIRE + "type B\nkey Enter\nwait\nclose\nidle 3\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+}
+
+// ---- undo in preview mode ------------------------------------------------------
+
+// In preview mode the keys reach only what was done since it began: a
+// preview operation is not undone, nor is the change before it.
+TEST(PreviewUndo, ReachesOnlyTheChangesSincePreviewBegan) {
+    Folder f;
+    f.write("A.PCX", e2e::gray_pcx_file(P));
+    const std::string UNDO = "key 0x2C1A\nidle 3\n", REDO = "key 0x1519\nidle 3\n";
+    const std::string NOTHING = "expect Nothing to undo in preview mode\n";
+    const std::string script = LOAD_A + NEGATIVE + SAVE_ENTIRE + "type NEG\nkey Enter\nwait\n" +
+                               UNDO + REDO + "menu Options Preview_Mode On\nidle 3\n" + UNDO + NOTHING +
+                               REDO + NOTHING + "menu Edit Filter Sharpen\nvalue 10\nmenu Entire_Image\nanswer yes\nwait\n" +
+                               UNDO + NOTHING + SAVE_ENTIRE + "type KEPT\nkey Enter\nwait\n" +
+                               "menu Options Preview_Mode Off\nidle 3\n" + UNDO + "expect Undone: Negative\n" +
+                               SAVE_ENTIRE + "type BACK\nkey Enter\nwait\nexit\n";
+    const e2e::Result r = e2e::run(f, script);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(f.read("KEPT.PCX"), f.read("NEG.PCX"));
+    EXPECT_EQ(saved(f, "BACK.PCX"), P);
+}
+
 }  // namespace

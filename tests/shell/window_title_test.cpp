@@ -54,4 +54,39 @@ TEST_F(WindowTitleState, FollowsChangesSavesAndUndo) {
     EXPECT_EQ(platform::window_title(), "Quillora - PHOTO.PCX");
 }
 
+// After the entire image is saved under a new name the title names that
+// file; a load names the image after the file loaded again, and undoing
+// the load brings back the name saved to.
+TEST_F(WindowTitleState, NamesTheFileLastSavedToOrLoadedFrom) {
+    store_image(20, 10, [](int x, int) { return x; });
+    std::memcpy(image_file_name, "PHOTO.PCX   ", 13);
+    history_set_name_field(image_file_name, sizeof image_file_name);
+    history_reset(1 << 20);
+    change_begin("Negative");
+    change_save_rect(UndoRect{0, 5, store_layout.top_row, 5});
+    change_end();
+    history_mark_saved_as("COPY.PCX");
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - COPY.PCX");
+    EXPECT_EQ(std::string(image_file_name), "PHOTO.PCX   ");  // the Status screen's name
+
+    // A load over it: a whole-image change, then the new name.
+    change_begin("New");
+    change_save_image();
+    std::memcpy(image_file_name, "OTHER.PCX   ", 13);
+    change_end();
+    history_mark_saved();
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - OTHER.PCX");
+
+    undo_change();
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - COPY.PCX");
+
+    // An append renames the image: the name saved to no longer applies.
+    std::memcpy(image_file_name, "MORE.PCX    ", 13);
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - MORE.PCX");
+}
+
 }  // namespace
