@@ -193,4 +193,18 @@ TEST(PreviewUndo, ReachesOnlyTheChangesSincePreviewBegan) {
     EXPECT_EQ(saved(f, "BACK.PCX"), P);
 }
 
+// ---- scripts ------------------------------------------------------------------
+
+// `choose` takes the rest of the line: a listed name may hold blanks.
+TEST(ScriptNames, ChooseTakesANameWithBlanks) {
+    Folder f;
+    f.write("My Photo.PCX", e2e::gray_pcx_file(P));
+    f.write("My.PCX", e2e::gray_pcx_file(Q));
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) +
+                                          "menu File Load Image New\nchoose My Photo.PCX   # the one with a blank\n"
+                                          "wait\n" + SAVE_ENTIRE + "type COPY\nkey Enter\nwait\nexit\n");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(saved(f, "COPY.PCX"), P);
+}
+
 }  // namespace

@@ -148,8 +148,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "script.txt:1: menu: no item 'Sharpen' on the menu line (items: Image, Curve, "
                     "User_Filter)\n"},
         CommandCase{"WordAfterAMessage", "\nmenu Edit Filter\n", false, 4,
-                    "script.txt:2: menu: no item 'Filter' on the menu line (none waits for a "
-                    "choice)\n"},
+                    "script.txt:2: menu: no item 'Filter' on the menu line; the screen shows "
+                    "\"ERROR - No Image Present\"\n"},
         CommandCase{"NameNotInTheList", "menu File Load Image New\nchoose C.PCX\n", false, 4,
                     "script.txt:2: choose: no file 'C.PCX' in the list (files: A.PCX, B.PCX)\n"},
         CommandCase{"ChooseWithoutAList", "key Enter\nchoose A.PCX\n", false, 4,
