@@ -207,4 +207,40 @@ TEST(ScriptNames, ChooseTakesANameWithBlanks) {
     EXPECT_EQ(saved(f, "COPY.PCX"), P);
 }
 
+// ---- run.sh -----------------------------------------------------------------------
+
+// The run command as people type it: an option's value is not a folder
+// (the options that take one come from the program's --help), and a file
+// named alone opens in the default working folder.
+TEST(RunCommand, TakesOptionValuesAndAnImageAsTyped) {
+    const struct {
+        const char* what;
+        std::string args;
+        const char* not_made;  // a folder the run must not make
+    } cases[] = {
+        {"an option with a value", "--undo-memory 100 --headless --script ../script.txt", "100"},
+        {"the last option in the help", "--headless --script ../script.txt --undo-memory 7", "7"},
+        {"an image alone", "--headless --script ../script.txt scan.pgm", "scan.pgm/DEFAULT.MAP"},
+        {"an image after options with values", "--memory 4000 --headless --script ../script.txt scan.pgm",
+         "4000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder f(false);
+        f.write("scan.pgm", gray_pgm(P));
+        const bool with_image = c.args.find("scan.pgm") != std::string::npos;
+        f.write("script.txt", std::string(e2e::PAST_TITLE) +
+                                  (with_image ? SAVE_ENTIRE + "type COPY\nkey Enter\nwait\n" : "") + "exit\n");
+        const std::string command = "cd '" + f.path.string() + "' && HOME='" + f.path.string() +
+                                    "' QUILLORA_BINARY='" QUILLORA_BINARY "' '" QUILLORA_SOURCE_DIR
+                                    "/run.sh' " + c.args + " >out.txt 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << f.read("out.txt");
+        EXPECT_TRUE(f.exists("quillora/DEFAULT.MAP")) << f.read("out.txt");
+        EXPECT_FALSE(f.exists(c.not_made));
+        if (with_image) {
+            EXPECT_EQ(saved(f, "quillora/COPY.PCX"), P);
+        }
+    }
+}
+
 }  // namespace
