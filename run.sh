@@ -37,9 +37,10 @@ else
     build="$here/build/release"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF >/dev/null
     # Every core unless JOBS says otherwise (as test.sh); quiet when there
-    # is nothing to rebuild.
+    # is nothing to rebuild (ninja's check of the source folders and its
+    # "no work to do" are left out).
     cmake --build "$build" -j "${JOBS:-$(nproc)}" --target quillora samples |
-        { grep -v '^ninja: no work to do\.$' || true; }
+        { grep --line-buffered -v -e '^ninja: no work to do\.$' -e '^\[0/[0-9]*\] Re-checking globbed directories' || true; }
     program="$build/quillora"
 fi
 
