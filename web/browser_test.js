@@ -361,8 +361,11 @@ async function main() {
     await page.evaluate(() => Module.FS.mkdir('/quillora/BAD.PCX'));
     await pressSteps(page, [...SAVE_ENTIRE, 'type BAD', 'key Enter']);
     const shownError = await page.evaluate(() => document.getElementById('messages').textContent);
+    // The folder goes again, in the browser's storage too, before the
+    // reload below.
+    const syncs = await page.evaluate(() => { Module.FS.rmdir('/quillora/BAD.PCX'); return window.quilloraPage.syncs; });
     await pressSteps(page, ['key Enter']);
-    await page.evaluate(() => Module.FS.rmdir('/quillora/BAD.PCX'));
+    await page.waitForFunction((n) => window.quilloraPage.syncs > n && !window.quilloraPage.syncing, { timeout: SETTLE_MS }, syncs);
     if (!shownError.includes('quillora: BAD.PCX: is a folder'))
       fail(`a failed save shows ${JSON.stringify(shownError)} under the screen`);
     else console.log('ok: a failed save says why under the screen');
