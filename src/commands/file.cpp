@@ -51,7 +51,10 @@ bool store_reshaped(const StoreLayout& before) {
 }  // namespace
 
 void begin_load_change(int mode) {
-    if (!store_layout.image_present) return;
+    // Over an empty store a load is a change too once there is a history:
+    // a load that failed part-way leaves no image while undo can still
+    // bring one back. Only the first image of a run is no change.
+    if (!store_layout.image_present && undo_count() == 0 && redo_count() == 0) return;
     change_begin(mode == LOAD_NEW ? "New" : "Append");
     change_save_image();
 }

@@ -15,7 +15,9 @@ void save_image_command();
 void print_command();
 
 // A load over an image is one change: undo brings the image before it
-// back. The first image, with none before it, is where the history starts.
+// back. So is a load over an empty store while there is a history to go
+// back through. The first image, with none before it, is where the history
+// starts.
 // begin before the read; end after its layout (taken: the image was read).
 void begin_load_change(int mode);
 void end_load_change(bool taken, const StoreLayout& before, int mode);

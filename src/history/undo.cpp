@@ -241,6 +241,7 @@ void history_reset(size_t budget_bytes) {
     h.state = h.saved = 0;
     h.next_state = 1;
     h.fence = 0;
+    h.saved_as.clear();
 }
 
 void history_set_name_field(char* field, size_t size) {

@@ -254,10 +254,10 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, b
     stopped = false;
     flush_keys();
     for (uint32_t j = y; j < y + d; ++j) {
-        if (esc_pressed()) {
-            stopped = true;
-            return out;
-        }
+        // The image shrinks in place as the rows go: stopped part-way it
+        // would be neither the old one nor the new. An Esc is noted and the
+        // pass, one read and write a row, runs to its end.
+        if (!stopped && esc_pressed()) stopped = true;
         show_row_progress(j - y, total);
         const uint8_t weight = pattern[phase];
         if (weight != 0) {
@@ -335,11 +335,10 @@ OperationResult reduce_all(const ReduceSettings& settings) {
         view.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
         uint32_t new_depth = reduced_size(depth, settings.depth_factor);
-        const uint32_t made = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
-                                          rows_pattern, width_pass, x, width, y, depth, stopped) -
-                              y;
-        // Stopped early, the image is the rows made so far.
-        if (stopped) new_depth = std::min(new_depth, made);
+        // An Esc here still gives the whole image at its new depth; only the
+        // width pass is not started.
+        reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, rows_pattern, width_pass, x, width,
+                    y, depth, stopped);
         if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
         end_row = y + new_depth;
         result.rows_done = new_depth;

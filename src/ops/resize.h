@@ -40,9 +40,10 @@ StoreRect resize_will_write(const StoreRect& area, const ResizeSettings& setting
 
 // The depth pass of Reduce_All over a pattern: interpolates the output rows
 // into the area's first rows and clears the rows given up. Returns the store
-// row just after the last output row; stopped is set when Esc ended the pass
-// early (the rows given up are then not cleared). With a width pass to
-// follow, this pass shows the first half of the progress.
+// row just after the last output row; stopped is set when Esc was pressed
+// during the pass, which still runs to its end (an image half shrunk in
+// place is no image). With a width pass to follow, this pass shows the first
+// half of the progress.
 uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& pattern, bool width_pass,
                      uint16_t x, uint16_t width, uint32_t y, uint32_t depth, bool& stopped);
 // The width pass over rows y .. end_row - 1: each row's output pixels go to

@@ -56,6 +56,17 @@ void pop_event() {
     state.starved = 0;
 }
 
+// A scripted drop the program has not taken yet holds back the commands that
+// look at what it shows: until then they would see the screen from before
+// it. In a window the drop comes in with the next poll's events. Only a menu
+// takes a drop (a busy program once it is back at one); any other loop that
+// waits leaves it for later, and the script goes on there.
+bool drop_holds_script() {
+    if (state.dropped_files.empty() && state.drop_sent_poll != state.polls) return false;
+    const UiWait waiting = state.ui_seam.waiting ? state.ui_seam.waiting() : UiWait::NONE;
+    return waiting == UiWait::MENU || waiting == UiWait::NONE;
+}
+
 // The poll kind the program must come back to before the next event.
 detail::PollGate gate_of(Poll poll) { return poll == Poll::KEY ? detail::PollGate::KEY : detail::PollGate::MOUSE; }
 
@@ -95,8 +106,12 @@ bool advance_script(Poll poll) {
                 continue;
             case EventKind::DROP:
                 // Through the window's own events when there is a window.
-                if (state.window) detail::window_drop(e.file);
-                else state.dropped_files.push_back(e.file);
+                if (state.window) {
+                    detail::window_drop(e.file);
+                    state.drop_sent_poll = state.polls;
+                } else {
+                    state.dropped_files.push_back(e.file);
+                }
                 pop_event();
                 continue;
             case EventKind::CLOSE:
@@ -110,11 +125,12 @@ bool advance_script(Poll poll) {
             case EventKind::WAIT:
                 // Polls that bring nothing until the program is back in a
                 // loop that waits for the user.
-                if (!detail::program_waits(e)) return false;
+                if (drop_holds_script() || !detail::program_waits(e)) return false;
                 pop_event();
                 continue;
             case EventKind::EXPECT:
             case EventKind::EXPECT_NOT:
+                if (drop_holds_script()) return false;
                 detail::expand_script_front();
                 continue;
             case EventKind::MENU:
@@ -123,7 +139,7 @@ bool advance_script(Poll poll) {
             case EventKind::VALUE:
                 // What to press depends on what waits: nothing is sent
                 // while the program works.
-                if (!detail::program_waits(e)) return false;
+                if (drop_holds_script() || !detail::program_waits(e)) return false;
                 detail::expand_script_front();
                 continue;
             case EventKind::KEY:

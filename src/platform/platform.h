@@ -204,10 +204,16 @@ uint32_t free_clusters();
 // everything was written, flushed to the disk and closed. A save that fails
 // at any point leaves an existing file exactly as it was; so does a run that
 // ends in the middle of it, by ProgramExit (the destructor removes the
-// temporary) or by SIGINT, SIGTERM or SIGHUP (a handler removes it, then the
-// signal takes its usual course).
+// temporary) or by SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGABRT or
+// SIGSEGV (a handler removes it, then the signal takes its usual course).
+// What a run killed outright leaves is removed by the next save into the
+// same folder, or the next start in it. The replacement keeps the old file's
+// mode, and its owner and group where permitted; a file with other hard
+// links is split from them, which standard error says.
 struct ReplacementFile {
     std::string target;
+    std::string name;  // as the caller gave it, for the message about links
+    uint64_t other_names = 0;  // hard links of the old file besides this name
     std::string temp_path;
     std::FILE* file = nullptr;
     int fd = -1;     // the temporary's descriptor, under file
@@ -242,6 +248,10 @@ void abandon_replacement(ReplacementFile& replacement);
 void say_save_failed(const std::string& path, const ReplacementFile& replacement);
 // The same line with a reason of the caller's.
 void say_save_failed(const std::string& path, const char* reason);
+// Removes the temporaries of saves in folder that no running process is
+// writing (the creator named in the file name is gone and no one holds the
+// file's lock); anything else there is left alone.
+void remove_stale_temporaries(const std::string& folder);
 
 // ---- printer port ----------------------------------------------------------
 

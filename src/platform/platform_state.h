@@ -93,6 +93,7 @@ struct State {
     int starved = 0;            // polls of the other kind while script.front() waits
     PollGate gate = PollGate::NONE;  // the poll kind the next event waits for
     int empty_polls = 0;        // polls with nothing delivered since the script ran out
+    uint64_t drop_sent_poll = UINT64_MAX;  // the poll of a scripted drop sent to the window
     uint64_t polls = 0;
     bool close_requested = false;     // the window manager's close button
     bool quit_requested = false;      // SIGTERM or the session: ends at once

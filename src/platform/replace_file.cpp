@@ -1,13 +1,15 @@
 // The safe save: a temporary beside the target, renamed over it when complete.
 // A target that is a symbolic link is resolved first: the file it names is
 // replaced in its own folder and the link stays a link.
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,18 +49,29 @@ bool failed_as(ReplacementFile& replacement, const char* reason) {
     return false;
 }
 
+// What the replaced file had that its replacement keeps, and its other names.
+struct OldFile {
+    bool exists = false;
+    mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
+    nlink_t links = 1;
+};
+
 // The file a save replaces: the name itself, or the file a symbolic link
 // names. False when that is not a regular file (a folder, a FIFO, a device),
-// a link leads nowhere, or the file may not be written; mode is that of the
-// file replaced, or what a plain create gives.
-bool resolve_target(const char* name, ReplacementFile& replacement, mode_t& mode) {
+// a link leads nowhere, or the file may not be written; old.mode is that of
+// the file replaced, or what a plain create gives.
+// The reason of a refusal goes into the replacement's failure.
+bool resolve_target(const char* name, ReplacementFile& replacement, OldFile& old) {
     std::string& resolved = replacement.target;
     struct stat st;
     if (::lstat(name, &st) != 0) {
         if (errno != ENOENT) return failed(replacement, errno);
         const mode_t mask = ::umask(0);
         ::umask(mask);
-        mode = 0666 & ~mask;
+        old = OldFile{};
+        old.mode = 0666 & ~mask;
         if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
         resolved = name;
         return true;
@@ -76,8 +89,58 @@ bool resolve_target(const char* name, ReplacementFile& replacement, mode_t& mode
     }
     if (!S_ISREG(st.st_mode)) return failed_as(replacement, kind_of(st.st_mode));
     if (::access(resolved.c_str(), W_OK) != 0) return failed(replacement, errno);
-    mode = st.st_mode & 07777;
+    old.exists = true;
+    old.mode = st.st_mode & 07777;
+    old.owner = st.st_uid;
+    old.group = st.st_gid;
+    old.links = st.st_nlink;
     return true;
+}
+
+// The temporary takes the old file's owner and group where the system lets
+// it (root: both; the owner: a group of its own), then its mode: a change of
+// owner clears the set-id bits, so the mode comes after.
+void take_old_attributes(int fd, const OldFile& old) {
+    if (old.exists) {
+        struct stat now;
+        if (::fstat(fd, &now) == 0 && (now.st_uid != old.owner || now.st_gid != old.group) &&
+            ::fchown(fd, old.owner, old.group) != 0)
+            (void)::fchown(fd, uid_t(-1), old.group);
+    }
+    ::fchmod(fd, old.mode);  // mkstemp makes the file private
+}
+
+// Temporaries are named ".quillora-save-PID-XXXXXX" after the process that
+// made it, which holds a lock on it until it is renamed or removed.
+constexpr char TEMP_PREFIX[] = ".quillora-save-";
+constexpr size_t TEMP_PREFIX_SIZE = sizeof TEMP_PREFIX - 1;
+constexpr size_t TEMP_UNIQUE_SIZE = 6;  // the XXXXXX of mkstemp
+
+// The process id in a temporary's name; 0 when the name is no temporary's.
+pid_t temporary_creator(const char* name) {
+    if (std::strncmp(name, TEMP_PREFIX, TEMP_PREFIX_SIZE) != 0) return 0;
+    const char* p = name + TEMP_PREFIX_SIZE;
+    const char* digits = p;
+    long long pid = 0;
+    while (*p >= '0' && *p <= '9' && p - digits < 10) pid = pid * 10 + (*p++ - '0');
+    if (p == digits || *p != '-' || std::strlen(p + 1) != TEMP_UNIQUE_SIZE) return 0;
+    return pid > 0 && pid <= INT_MAX ? pid_t(pid) : 0;
+}
+
+// A temporary nobody is writing: its creator is gone (or is this process,
+// which writes none while it looks), and no one holds its lock, which also
+// covers a creator whose process id this process cannot see.
+bool temporary_is_stale(int folder, const char* name, pid_t creator) {
+    if (creator != ::getpid() && !(::kill(creator, 0) != 0 && errno == ESRCH)) return false;
+    int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fd = ::openat(folder, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    const bool stale = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                       (st.st_uid == ::geteuid() || ::geteuid() == 0) &&
+                       ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return stale;
 }
 
 // The temporary is gone (renamed or removed): the handler must forget it.
@@ -165,31 +228,46 @@ std::FILE* open_temporary_stream(ReplacementFile& replacement) {
 
 ReplacementFile::~ReplacementFile() { abandon_replacement(*this); }
 
+void remove_stale_temporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) return;
+    const int fd = ::dirfd(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const pid_t creator = temporary_creator(entry->d_name);
+        if (creator && temporary_is_stale(fd, entry->d_name, creator))
+            ::unlinkat(fd, entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 void set_sync_function(SyncFunction sync) { sync_function = sync ? sync : ::fsync; }
 
 bool begin_replacement(const char* target, ReplacementFile& replacement) {
     abandon_replacement(replacement);
     replacement.failure.clear();
     replacement.write_error = 0;
-    // A file-size limit fails the write with EFBIG, a failed save like any
-    // other, instead of ending the run with the unsaved image.
-    ::signal(SIGXFSZ, SIG_IGN);
-    mode_t mode;
-    if (!resolve_target(target, replacement, mode)) return false;
+    OldFile old;
+    if (!resolve_target(target, replacement, old)) return false;
     if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
-    replacement.temp_path = folder_of(replacement.target) + "/.quillora-save-XXXXXX";
+    const std::string folder = folder_of(replacement.target);
+    // What a run ended by SIGKILL (or a power cut) left there goes first.
+    remove_stale_temporaries(folder);
+    replacement.temp_path = folder + "/" + TEMP_PREFIX + std::to_string(::getpid()) + "-XXXXXX";
     {
         // No signal may end the run between the creation and the
         // registration of the temporary.
         detail::SignalsHeld held;
-        replacement.fd = ::mkstemp(replacement.temp_path.data());
+        replacement.fd = ::mkostemp(replacement.temp_path.data(), O_CLOEXEC);
         if (replacement.fd < 0) {
             replacement.temp_path.clear();
             return failed(replacement, errno);
         }
         replacement.guard = detail::guard_temporary(replacement.temp_path.c_str());
     }
-    ::fchmod(replacement.fd, mode);  // mkstemp makes the file private
+    (void)::flock(replacement.fd, LOCK_EX | LOCK_NB);
+    take_old_attributes(replacement.fd, old);
+    replacement.name = target;
+    replacement.other_names = old.exists && old.links > 1 ? uint64_t(old.links - 1) : 0;
     replacement.written = 0;
     replacement.written_back = 0;
     replacement.file = open_temporary_stream(replacement);
@@ -220,6 +298,12 @@ bool commit_replacement(ReplacementFile& replacement) {
         ok = failed(replacement, errno);
     if (!ok) ::unlink(replacement.temp_path.c_str());
     forget_temporary(replacement);
+    // The rename gave the name a new file; the old one lives on under its
+    // other hard links.
+    if (ok && replacement.other_names)
+        std::fprintf(stderr, "quillora: %s: saved as a new file; its %llu other %s the old image\n",
+                     replacement.name.c_str(), static_cast<unsigned long long>(replacement.other_names),
+                     replacement.other_names == 1 ? "name keeps" : "names keep");
     return ok;
 }
 

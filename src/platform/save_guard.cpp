@@ -13,8 +13,12 @@ namespace platform::detail {
 
 namespace {
 
-constexpr int GUARDED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals from outside first: these are the ones held while a temporary
+// is created. SIGABRT and SIGSEGV come from the program itself, where
+// holding them would not stop them.
+constexpr int GUARDED_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXCPU, SIGABRT, SIGSEGV};
 constexpr int SIGNAL_COUNT = sizeof GUARDED_SIGNALS / sizeof GUARDED_SIGNALS[0];
+constexpr int OUTSIDE_SIGNALS = 5;
 constexpr int SLOTS = 4;
 constexpr size_t PATH_ROOM = 4096;
 
@@ -27,6 +31,8 @@ Slot slots[SLOTS];
 int slots_in_use = 0;  // changed with the signals held only
 struct sigaction previous[SIGNAL_COUNT];
 bool installed[SIGNAL_COUNT] = {};
+struct sigaction previous_file_size;
+bool file_size_ignored = false;
 
 void remove_registered() {
     for (Slot& slot : slots)
@@ -66,14 +72,21 @@ void install_handlers() {
         if (!(now.sa_flags & SA_SIGINFO) && now.sa_handler == SIG_IGN) continue;
         struct sigaction ours {};
         ours.sa_sigaction = on_guarded_signal;
-        ours.sa_flags = SA_SIGINFO | SA_RESTART;
+        // On the alternate stack where there is one: a SIGSEGV may come from
+        // a stack that has no room left.
+        ours.sa_flags = SA_SIGINFO | SA_RESTART | SA_ONSTACK;
         sigemptyset(&ours.sa_mask);
-        for (int other : GUARDED_SIGNALS) sigaddset(&ours.sa_mask, other);
+        for (int k = 0; k < OUTSIDE_SIGNALS; ++k) sigaddset(&ours.sa_mask, GUARDED_SIGNALS[k]);
         // Recorded before the handler can run, in whichever thread.
         previous[i] = now;
         installed[i] = true;
         if (::sigaction(GUARDED_SIGNALS[i], &ours, nullptr) != 0) installed[i] = false;
     }
+    // Past a file-size limit a write then fails (EFBIG) and the save says so.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    file_size_ignored = ::sigaction(SIGXFSZ, &ignore, &previous_file_size) == 0;
 }
 
 void restore_handlers() {
@@ -81,6 +94,8 @@ void restore_handlers() {
         if (installed[i]) ::sigaction(GUARDED_SIGNALS[i], &previous[i], nullptr);
         installed[i] = false;
     }
+    if (file_size_ignored) ::sigaction(SIGXFSZ, &previous_file_size, nullptr);
+    file_size_ignored = false;
 }
 
 }  // namespace
@@ -88,7 +103,7 @@ void restore_handlers() {
 SignalsHeld::SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (int number : GUARDED_SIGNALS) sigaddset(&held, number);
+    for (int k = 0; k < OUTSIDE_SIGNALS; ++k) sigaddset(&held, GUARDED_SIGNALS[k]);
     ::sigprocmask(SIG_BLOCK, &held, &saved_);
 }
 

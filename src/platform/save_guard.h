@@ -1,13 +1,17 @@
-// Temporary files of saves in progress, removed when SIGINT, SIGTERM or
-// SIGHUP ends the run before the save is done (platform-internal).
+// Temporary files of saves in progress, removed when a signal ends the run
+// before the save is done (platform-internal): SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT and SIGXCPU, and SIGABRT and SIGSEGV from a fault of the program.
+// SIGXFSZ is ignored meanwhile, so that a write past a file-size limit fails
+// with an error the save reports instead of ending the run. SIGKILL cannot
+// be caught: what it leaves is removed later (remove_stale_temporaries).
 #pragma once
 
 #include <csignal>
 
 namespace platform::detail {
 
-// Blocks the three signals while a temporary file is being created and
-// registered, so that none can end the run between the two.
+// Blocks the signals that come from outside while a temporary file is being
+// created and registered, so that none can end the run between the two.
 class SignalsHeld {
 public:
     SignalsHeld();

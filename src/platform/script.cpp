@@ -171,6 +171,12 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
         return true;
     }
     if (size_t hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    // The words are C strings to some of the checks below: a NUL would cut
+    // a word short and let `key Enter<NUL>x` pass as `key Enter`.
+    if (line.find('\0') != std::string::npos) {
+        error = "a NUL character in the line";
+        return false;
+    }
 
     std::istringstream words(line);
     std::string command;
@@ -313,6 +319,11 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
 
 }  // namespace
 
+// A script is read whole and each character of a `type` line becomes an
+// event: bounds keep a runaway file from taking the machine's memory.
+constexpr size_t SCRIPT_LINE_LIMIT = size_t(1) << 20;
+constexpr size_t SCRIPT_SIZE_LIMIT = size_t(64) << 20;
+
 bool read_script_file(const std::string& path, std::string& text, std::string& error) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
@@ -335,8 +346,11 @@ bool read_script_file(const std::string& path, std::string& text, std::string& e
         return false;
     }
     text.clear();
+    // One byte past the limit is enough for parse_script to refuse it.
     char block[4096];
-    for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) text.append(block, n);
+    for (size_t n; text.size() <= SCRIPT_SIZE_LIMIT &&
+                   (n = std::fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, n);
     const bool failed = std::ferror(file);
     const int reason = errno;
     std::fclose(file);
@@ -355,11 +369,21 @@ uint16_t key_for_char(unsigned char c) {
 
 bool parse_script(const std::string& text, std::vector<ScriptEvent>& events, std::string& error,
                   int& error_line) {
+    if (text.size() > SCRIPT_SIZE_LIMIT) {
+        error_line = int(std::count(text.begin(), text.begin() + SCRIPT_SIZE_LIMIT, '\n')) + 1;
+        error = "the script is larger than 64 MB";
+        return false;
+    }
     std::istringstream in(text);
     std::string line;
     std::vector<ScriptEvent> parsed;
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = parsed.size();
+        if (line.size() > SCRIPT_LINE_LIMIT) {
+            error_line = number;
+            error = "the line is longer than 1 MB";
+            return false;
+        }
         if (!parse_line(line, parsed, error)) {
             error_line = number;
             return false;

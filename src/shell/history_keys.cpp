@@ -134,8 +134,10 @@ void refresh_window_state() {
     platform::set_close_needs_asking(unsaved);
 }
 
-// In preview mode both keys reach only what was done since it began.
+// With no memory for undo there never is anything: say why. In preview
+// mode both keys reach only what was done since it began.
 void undo_command() {
+    if (history_budget() == 0) return show_history_message(HISTORY_UNDO_OFF);
     show_step(undo_change(), HISTORY_UNDONE,
               history_fence_set() ? HISTORY_NOTHING_IN_PREVIEW : HISTORY_NOTHING_TO_UNDO);
 }

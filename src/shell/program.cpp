@@ -12,6 +12,8 @@ int run_program(int argc, char** argv) {
     platform::Options options;
     int code = platform::parse_options(argc, argv, options);
     if (code >= 0) return code;
+    // Saves of a run killed outright leave their temporaries behind.
+    platform::remove_stale_temporaries(".");
     if (!options.print_preview_job.empty())
         return print_preview_command(options.print_preview_job, options.print_preview_out);
     if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);

@@ -31,6 +31,7 @@ const char* const HELP_LINES[] = {
     " Curves    Edit: draw holding the left button, right button ends, Esc leaves",
     "           Slope: click two points   Text: Decimal or Hex labels",
     " Working   Esc stops an operation between rows; the rows done stay done",
+    "           (in Reduce_All's first pass the new depth is finished first)",
     "",
     " Undo keeps the changes of every command on the image (point operations,",
     " filters, rotate, mirror, copies, sizes, dithering, painting, loads) within",

@@ -54,7 +54,7 @@ constexpr const char* STATUS_TEXTS[] = {
 };
 
 constexpr const char* HISTORY_TEXTS[] = {
-    "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo",
+    "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo", "Undo is off (--undo-memory 0)",
     "Nothing to undo in preview mode",
 };
 

@@ -99,6 +99,31 @@ TEST(PositionEndToEnd, CopiesLandWhereDraggedAndCombine) {
     }
 }
 
+// With the view scrolled, the rectangle dragged on the screen is over the
+// pixels shown there, and the copy lands where the pointer put it: both
+// offset by the scroll position (Tab: 128 columns right, PgDn: 128 rows down).
+TEST(PositionEndToEnd, ACopyInAScrolledViewLandsWhereItWasDragged) {
+    const Picture wide = picture(900, 600, [](int x, int y) { return (x * 3 + y * 17 + (x >> 4)) & 255; });
+    const struct {
+        const char* name;
+        std::string keys;
+        int sx, sy;
+    } views[] = {
+        {"right", "key Tab\n", 128, 0},
+        {"right twice and down", "key Tab\nkey Tab\nkey PgDn\n", 256, 128},
+    };
+    // On the screen: from window pixel (10, 20), 30 x 12, to (50, 40).
+    const int x = 10, y = 20, w = 30, d = 12, dx = 50, dy = 40;
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.name);
+        Session r;
+        run(r, wide,
+            v.keys + "idle 5\n" + POSITION + "menu Copy\n" + drag_area(x, y, x + w - 1, y + d - 1) +
+                corner_to(dx + w - 1, dy + d - 1) + YES + DONE + save_as("OUT"));
+        EXPECT_TRUE(r.saved("OUT") == copied(wide, x + v.sx, y + v.sy, w, d, dx + v.sx, dy + v.sy, 1));
+    }
+}
+
 // The window shows density >> 4 for each pixel.
 void expect_pane(const e2e::Shot& s, int left, const Picture& p) {
     for (int y = 0; y < p.depth; ++y)

@@ -1,9 +1,12 @@
 // Random input: seeded scripts of keys, clicks and drags, part noise and
 // part short walks through the menus (load, save, preview, colours, scroll,
-// print), run in a folder holding the defaults and two small images. Every
-// run must end normally (File > Exit or the script used up) without an error
-// on the text screen and without a sanitizer report; the print jobs it wrote
-// are then read back by --print-preview, which must take them whole.
+// print), undo and redo among them, run in a folder holding the defaults and
+// two small images, one of them named on the command line. Every run must
+// end normally (File > Exit, or the check at its end) without an error on
+// the text screen and without a sanitizer report; the print jobs it wrote
+// are then read back by --print-preview, which must take them whole. A run
+// that gets to its end undoes everything, which must give the image it
+// started with, and redoes everything, which must give the image it had.
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
@@ -27,14 +30,16 @@ std::string encode_pcx(int width, int depth) {
 // library gives the same script.
 class Monkey {
 public:
-    explicit Monkey(uint32_t seed) : rng_(seed), print_rng_(seed ^ 0x9E3779B9u) {}
+    explicit Monkey(uint32_t seed)
+        : rng_(seed), print_rng_(seed ^ 0x9E3779B9u), history_rng_(seed ^ 0x85EBCA6Bu) {}
 
     std::string script(int events) {
         add("key Enter");
         while (count_ < events) {
-            // Prints come from a generator of their own, so that the rest of
-            // each seed's script is what it always was.
+            // Prints, undo and redo come from generators of their own, so
+            // that the rest of each seed's script is what it always was.
             if (print_rng_() % 100 < 4) print();
+            if (history_rng_() % 100 < 8) add(history_rng_() % 3 ? "key CtrlZ" : "key CtrlY");
             if (pick(100) < 18)
                 walk();
             else
@@ -46,6 +51,7 @@ public:
 private:
     std::mt19937 rng_;
     std::mt19937 print_rng_;
+    std::mt19937 history_rng_;
     std::string text_;
     int count_ = 0;
 
@@ -229,6 +235,27 @@ std::vector<std::string> options_for(uint32_t seed) {
     }
 }
 
+// The entire image saved as NAME, from wherever the menus stand.
+std::string save_as(const std::string& name) {
+    return "menu File Save Image Entire_Image\nanswer yes\ntype " + name + "\nkey Enter\nwait\n";
+}
+
+// The end of every run: the buttons up, preview mode off, everything redone
+// and the image saved, everything undone (far more keys than the run made
+// changes) and saved, everything redone and saved.
+std::string undo_check() {
+    // A button the run left held would keep the menus from backing out.
+    std::string s = "release left\nrelease right\nmenu Options Preview_Mode Off\nwait\n";
+    // What the run undid last is redone first: the last image is the one at
+    // the end of the redo list.
+    for (int k = 0; k < 300; ++k) s += "key CtrlY\n";
+    s += "wait\n" + save_as("ZLAST");
+    for (int k = 0; k < 300; ++k) s += "key CtrlZ\n";
+    s += "wait\n" + save_as("ZFIRST");
+    for (int k = 0; k < 300; ++k) s += "key CtrlY\n";
+    return s + "wait\n" + save_as("ZREDONE") + "exit\n";
+}
+
 class MonkeyE2E : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(MonkeyE2E, RandomInputEndsCleanly) {
@@ -236,12 +263,18 @@ TEST_P(MonkeyE2E, RandomInputEndsCleanly) {
     Folder f;
     f.write("A.PCX", encode_pcx(3, 200));
     f.write("B.PCX", encode_pcx(650, 2));
-    const std::string script = Monkey(seed).script(250);
     std::vector<std::string> options = options_for(seed);
-    options.insert(options.end(), {"--printer", "JOB.PRN"});
+    // The start image as the program holds it, for the undo check.
+    options.push_back("A.PCX");
+    ASSERT_EQ(e2e::run(f, std::string(e2e::PAST_TITLE) + save_as("ZSTART") + "exit\n", options).exit_code, 0);
+    const std::string script = Monkey(seed).script(250) + undo_check();
+    options.insert(options.end() - 1, {"--printer", "JOB.PRN"});
     e2e::Result r = e2e::run(f, script, options);
-    EXPECT_TRUE(r.exit_code == 0 || r.exit_code == 3) << "exit code " << r.exit_code << "\n"
-                                                      << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    if (f.exists("ZREDONE.PCX")) {
+        EXPECT_TRUE(f.read("ZFIRST.PCX") == f.read("ZSTART.PCX")) << "undo everything";
+        EXPECT_TRUE(f.read("ZREDONE.PCX") == f.read("ZLAST.PCX")) << "redo everything";
+    }
     EXPECT_EQ(r.stderr_text.find("ERROR"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(r.stderr_text.find("Sanitizer"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(r.stderr_text.find("runtime error"), std::string::npos) << r.stderr_text;

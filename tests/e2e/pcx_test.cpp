@@ -36,6 +36,39 @@ const std::string STATUS = "click 350 8\n";
 
 std::string pcx_file(const Picture& p) { return e2e::gray_pcx_file(p); }
 
+// An image taller than the writers keep in flight at once (1024 rows) saved
+// by File > Save and written by --convert as PCX and PGM: each reads back row
+// for row, none cut short.
+TEST(TallImage, SavedAndConvertedRowForRow) {
+    const Picture tall = picture(301, 2600, [](int x, int y) { return (x * 5 + y * 11 + (y >> 8)) & 255; });
+    Folder f;
+    f.write("IN.PCX", pcx_file(tall));
+    const e2e::Result r =
+        e2e::run(f, std::string(e2e::PAST_TITLE) + "menu File Load Image New\nchoose IN.PCX\nwait\n"
+                    "menu File Save Image Entire_Image\nanswer yes\ntype OUT\nkey Enter\nwait\nexit\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string command = "cd '" + f.path.string() + "' && '" QUILLORA_BINARY
+                                "' --convert IN.PCX CONV.pcx && '" QUILLORA_BINARY
+                                "' --convert IN.PCX CONV.pgm";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    for (const char* name : {"OUT.PCX", "CONV.pcx"}) {
+        SCOPED_TRACE(name);
+        Picture got;
+        ASSERT_TRUE(e2e::read_pcx(f.read(name), got));
+        ASSERT_EQ(got.width, tall.width);
+        ASSERT_EQ(got.depth, tall.depth);
+        for (int y = 0; y < tall.depth; ++y)
+            for (int x = 0; x < tall.width; ++x) ASSERT_EQ(got.at(x, y), tall.at(x, y)) << x << "," << y;
+    }
+    const std::string header = "P5\n301 2600\n255\n";
+    const std::string pgm = f.read("CONV.pgm");
+    ASSERT_EQ(pgm.size(), header.size() + 301u * 2600u);
+    ASSERT_EQ(pgm.substr(0, header.size()), header);
+    for (int y = 0; y < tall.depth; ++y)
+        for (int x = 0; x < tall.width; ++x)
+            ASSERT_EQ(uint8_t(pgm[header.size() + size_t(y) * 301 + size_t(x)]), tall.at(x, y)) << x << "," << y;
+}
+
 // These runs keep the clicks a mouse user makes; each ends with File > Exit,
 // so that exit code 0 says the script went as planned.
 e2e::Result run_to_exit(const Folder& f, const std::string& script,

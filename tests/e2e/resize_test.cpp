@@ -164,21 +164,28 @@ TEST(SizeEndToEnd, ReduceAllLeavesNothingBeyondTheNewSize) {
         }
 }
 
-// Esc while the rows are reduced: the image is the rows made so far, at its
-// old width, and saves as such. (The keyboard is polled once per band of
-// rows: the first poll finds nothing, the second the Esc.)
-TEST(SizeEndToEnd, EscDuringTheDepthPassKeepsTheRowsMade) {
+// Esc while Reduce_All makes its rows, early or late in the depth pass and
+// with undo on or off: the image is the whole image at its new depth, its
+// width as it was (the width pass is not started), whatever undo keeps, and
+// saves as such. (The keyboard is polled once per band of rows.)
+TEST(SizeEndToEnd, EscDuringTheDepthPassStillMakesTheWholeDepth) {
     const Picture deep = picture(40, 600, [](int x, int y) { return (x * 11 + y * 29 + 3) & 255; });
-    Session r;
-    run(r, deep, REDUCE + slider_to(8, 8) + slider_to(8, 8) + YES + "idle 1\nkey Esc\n" +
-                     DONE + save_as("OUT"));
-    const Picture got = r.saved("OUT");
-    const Picture all_rows = reduced(deep, 16, 8);
-    EXPECT_EQ(got.width, deep.width);
-    ASSERT_GT(got.depth, 0);
-    ASSERT_LT(got.depth, all_rows.depth);
-    for (int y = 0; y < got.depth; ++y)
-        for (int x = 0; x < got.width; ++x) ASSERT_EQ(got.at(x, y), all_rows.at(x, y)) << x << "," << y;
+    const Picture want = reduced(deep, 16, 8);
+    for (const char* undo : {"512", "0"})
+        for (const int polls : {0, 1, 60, 250}) {
+            SCOPED_TRACE(std::string("undo ") + undo + ", Esc after " + std::to_string(polls));
+            Session r;
+            r.folder.write("IN.PCX", pcx_file(deep));
+            const std::string script = std::string(e2e::PAST_TITLE) + LOAD + REDUCE + slider_to(8, 8) +
+                                       slider_to(8, 8) + YES + "idle " + std::to_string(polls) +
+                                       "\nkey Esc\n" + DONE + save_as("OUT") + "exit\n";
+            r.result = e2e::run(r.folder, script, {"--undo-memory", undo});
+            ASSERT_EQ(r.result.exit_code, 0) << r.result.stderr_text;
+            const Picture got = r.saved("OUT");
+            EXPECT_EQ(got.width, deep.width);
+            ASSERT_EQ(got.depth, want.depth);
+            EXPECT_TRUE(got == want);
+        }
 }
 
 void expect_pane(const e2e::Shot& s, int left, const Picture& p, int width, int depth) {

@@ -126,6 +126,30 @@ TEST(SaveFaults, EveryFailedStepKeepsTheOldFileAndTheProgramGoesOn) {
         }
 }
 
+// QUILLORA_SAVE_FAULT=KIND:K fails the K-th step of that kind only: a small
+// image's save makes one write, one sync and one rename, so K = 1 fails it
+// and K = 2 lets it through, whatever steps of other kinds it makes.
+TEST(SaveFaults, TheFaultNamedFailsThatStepAndNoOther) {
+    const struct {
+        const char* fault;
+        bool saved;
+    } cases[] = {{"write:1", false}, {"write:2", true}, {"sync:1", false},
+                 {"sync:2", true},   {"rename:1", false}, {"rename:2", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Folder f;
+        f.write("A.PCX", e2e::gray_pcx_file(IMAGE));
+        f.write("OLD.PCX", OLD);
+        ::setenv("QUILLORA_SAVE_FAULT", c.fault, 1);
+        const e2e::Result r = e2e::run(f, SAVES[0].script("OLD") + "shot after.png\nkey Esc\n" + EXIT);
+        ::unsetenv("QUILLORA_SAVE_FAULT");
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(image_saved(f.read("OLD.PCX")), c.saved);
+        EXPECT_EQ(writing_error_shown(f, "after.png"), !c.saved);
+        EXPECT_EQ(temporaries(f.path), 0);
+    }
+}
+
 TEST(SaveFaults, EveryFailedStepOfAPrintPreviewKeepsTheOldPicture) {
     const std::string job("\x1B@\x1B*\x05\x02\0\x81\x18\r\x1BJ\x18\f", 14);
     for (const Step& step : STEPS) {

@@ -112,6 +112,23 @@ INSTANTIATE_TEST_SUITE_P(
                     false, 0, ""},
         CommandCase{"ExitFromTheSlider", "menu Edit Filter Sharpen\nexit\n", true, 0, ""},
         CommandCase{"UsedUpWithoutExit", "menu File\n", false, 3, ""},
+        // ---- drop: the commands after it see the screen once it is taken
+        CommandCase{"AnswerAfterADropAnswersItsQuestion",
+                    "key Enter\ndrop B.PCX\nanswer yes\nwait\n" + SAVE_OUT + "exit\n", true, 0, "",
+                    [](const Folder& f) { EXPECT_EQ(saved(f, "OUT.PCX"), small(100)); }},
+        CommandCase{"ExpectAfterADropInASubmenuSeesItsQuestion",
+                    "menu Edit Filter\ndrop B.PCX\nexpect Ok to Overwrite Current Image?\nanswer "
+                    "no\n" + SAVE_OUT + "exit\n",
+                    true, 0, "", [](const Folder& f) { EXPECT_EQ(saved(f, "OUT.PCX"), small(0)); }},
+        CommandCase{"WaitAfterADropWaitsForTheLoad",
+                    "key Enter\ndrop B.PCX\nwait\nexpect-not Loading\n" + SAVE_OUT + "exit\n", false,
+                    0, "", [](const Folder& f) { EXPECT_EQ(saved(f, "OUT.PCX"), small(100)); }},
+        // A slider takes no drop: `value` goes on there, and the area menu
+        // after it takes the drop.
+        CommandCase{"ADropAtTheSliderWaitsForAMenu",
+                    "menu Edit Filter Sharpen\ndrop B.PCX\nvalue 10\nanswer yes\nwait\n" + SAVE_OUT +
+                        "exit\n",
+                    true, 0, "", [](const Folder& f) { EXPECT_EQ(saved(f, "OUT.PCX"), small(100)); }},
         // ---- value
         CommandCase{"ValueInPercentOnThePercentSlider",
                     "menu Edit Size Reduce_All\nvalue 50\nvalue 75\nanswer yes\nwait\n" + SAVE_OUT +

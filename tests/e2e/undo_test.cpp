@@ -73,6 +73,21 @@ TEST(UndoEndToEnd, StatusLineSaysWhatWasUndoneUntilTheNextKey) {
     for (const auto& l : lines) EXPECT_TRUE(text_at(shot(run.f, l.file), 4, 5, l.text)) << l.file;
 }
 
+// With no memory for undo, Ctrl+Z says so rather than that there is nothing,
+// after a change too.
+TEST(UndoEndToEnd, UndoSwitchedOffSaysSo) {
+    Folder f;
+    std::filesystem::create_directories(f / "sub");
+    write_image(f, "sub/FIRST.PCX", 40, 30);
+    const e2e::Result r = e2e::run(f, std::string(e2e::PAST_TITLE) + "idle 10\n" + UNDO + "shot first.png\n" +
+                                          grayfix::DATA + "menu Negative\n" + grayfix::ENTIRE + "wait\n" +
+                                          UNDO + "shot changed.png\nexit\n",
+                                   {"--undo-memory", "0", "sub/FIRST.PCX"});
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    for (const char* name : {"first.png", "changed.png"})
+        EXPECT_TRUE(text_at(shot(f, name), 4, 5, "Undo is off (--undo-memory 0)")) << name;
+}
+
 // Two strokes in one visit of the view are two changes; each undo takes one
 // back, and the window shows it.
 TEST(UndoEndToEnd, ZoomStrokeIsOneChange) {
@@ -124,6 +139,45 @@ TEST(UndoEndToEnd, LoadNewAndAppendAreUndoneWithTheirSize) {
         EXPECT_TRUE(run.f.read("C.PCX") == first);
         EXPECT_TRUE(run.f.read("D.PCX") == run.f.read("B.PCX"));
         EXPECT_TRUE(text_at(shot(run.f, "undone.png"), 4, 5, l.message));
+    }
+}
+
+// A load that fails part-way leaves no image, with the history still there:
+// Ctrl+Z brings the image before it back; a New, an Append or a dropped file
+// over that empty store is a change like any other, and undo goes back
+// through it and the failed load to the image before them.
+TEST(UndoEndToEnd, ALoadAfterAFailedLoadKeepsTheHistory) {
+    const std::string cut = grayfix::pcx_file(e2e::picture(300, 200, gray_of));
+    const struct {
+        const char* name;
+        std::string load;  // over the empty store the failed load left
+        const char* undone;
+    } loads[] = {
+        {"new", "menu File Load Image New\nchoose WEDGE.PCX\nwait\n", "Undone: New"},
+        {"append", "menu File Load Image Append\nchoose WEDGE.PCX\nwait\n", "Undone: Append"},
+        {"drop", "drop WEDGE.PCX\nwait\n", "Undone: New"},
+        {"no load after it", "", nullptr},
+    };
+    for (const auto& l : loads) {
+        SCOPED_TRACE(l.name);
+        Folder f;
+        std::filesystem::create_directories(f / "sub");
+        write_image(f, "sub/FIRST.PCX", 40, 30);
+        write_image(f, "WEDGE.PCX", 24, 10, 77);
+        // Rows that end half-way through the image, the palette after them.
+        f.write("CUT.PCX", cut.substr(0, 128 + (cut.size() - 128 - 769) / 2) + cut.substr(cut.size() - 769));
+        const std::string script =
+            std::string(e2e::PAST_TITLE) + "idle 10\n" + grayfix::DATA + "menu Negative\n" +
+            grayfix::ENTIRE + "wait\n" + save_image("BEFORE") +
+            "menu File Load Image New\nchoose CUT.PCX\nanswer yes\nwait\nexpect ERROR - Reading File\n"
+            "key Enter\nwait\n" + l.load + (l.undone ? UNDO + "shot load.png\n" : "") + UNDO +
+            "shot failed.png\n" + save_image("AFTER") + EXIT;
+        const e2e::Result r = e2e::run(f, script, {"sub/FIRST.PCX"});
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        if (l.undone) EXPECT_TRUE(text_at(shot(f, "load.png"), 4, 5, l.undone));
+        EXPECT_TRUE(text_at(shot(f, "failed.png"), 4, 5, "Undone: New"));
+        ASSERT_TRUE(f.exists("AFTER.PCX"));
+        EXPECT_TRUE(f.read("AFTER.PCX") == f.read("BEFORE.PCX")) << "the image before the failed load";
     }
 }
 

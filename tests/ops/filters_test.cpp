@@ -175,6 +175,30 @@ TEST_F(Curves, BlackWhiteCurvesBiasTheMeanAndThePixel) {
     EXPECT_EQ(out[3], 0);
 }
 
+// Curves that rise all the way but for their last entry, or fall only
+// there: no shortcut for rising curves may take them for rising ones. Each
+// window decides as the curves say.
+TEST_F(Curves, BlackWhiteCurvesThatFallOnlyAtTheirLastEntry) {
+    const struct {
+        const char* name;
+        int last_avg, last_thr;
+    } curves[] = {{"avg falls at 255", 0, 255}, {"avg dips by one", 253, 255}, {"thr falls at 255", 255, 0}};
+    const int windows[][2] = {{255, 6375}, {255, 6000}, {254, 6374}, {0, 6120}, {128, 3200}, {255, 255}};
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.name);
+        avg_curve[255] = uint8_t(c.last_avg);
+        thr_curve[255] = uint8_t(c.last_thr);
+        for (const auto& [centre, sum] : windows) {
+            Band b = window5(centre, sum);
+            std::vector<uint8_t> out(5, 9);
+            black_white_row(b.rows.data(), out.data(), 2, 1, avg_curve, thr_curve);
+            const int want = avg_curve[sum / 25] < thr_curve[centre] ? 255 : 0;
+            EXPECT_EQ(out[2], want) << centre << " in " << sum;
+            EXPECT_EQ(black_white_decision(uint16_t(sum), uint8_t(centre)), want) << centre << " in " << sum;
+        }
+    }
+}
+
 TEST(WindowSum, SumsTheSquareAroundTheColumn) {
     // Rows 4 bytes apart; the 3 x 3 square left-centred on column 1.
     const uint8_t p[12] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0};

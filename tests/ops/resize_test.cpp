@@ -280,25 +280,33 @@ TEST_F(Reduce, RowsPastTheSourceHalfAreNeitherReadNorWritten) {
             ASSERT_EQ(after.at(x, r), result_before.at(x, r)) << r;
 }
 
-// Esc in the depth pass: the image is the rows made so far, at its old
-// width (no width pass), with every row below them cleared.
-TEST_F(Reduce, EscInTheDepthPassLeavesAConsistentImage) {
-    put_image(10, 600, pattern);
-    script("idle 1\nkey Esc\n");
-    reduce(8, 8);
-    const uint32_t made = store_layout.image_depth;
-    EXPECT_GT(made, 0u);
-    EXPECT_LT(made, 300u);
-    EXPECT_EQ(store_layout.image_width, 10);
-    const Rows r = rows(store_layout.top_row, 601);
-    for (uint32_t y = 0; y < 601; ++y)
-        for (uint32_t x = 0; x < 10; ++x) {
-            const int want = y < made ? pattern(int(x), int(2 * y + 1)) / 2 + pattern(int(x), int(2 * y)) / 2 : 0;
-            ASSERT_EQ(r.at(x, y), want) << x << "," << y;
-        }
+// Esc in the depth pass, after any number of rows: the pass still makes the
+// whole image at its new depth, every row below it cleared, and the width
+// pass is not started. The result is the same with undo on or off: it is
+// not kept there.
+TEST_F(Reduce, EscInTheDepthPassStillMakesTheWholeDepth) {
+    for (const int polls : {0, 1, 50, 250, 500}) {
+        SCOPED_TRACE(polls);
+        put_image(10, 600, pattern);
+        script((polls ? "idle " + std::to_string(polls) + "\n" : std::string()) + "key Esc\n");
+        const OperationResult result = reduce_all({8, 8});
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(store_layout.image_depth, 300);
+        EXPECT_EQ(store_layout.image_width, 10) << "no width pass after the Esc";
+        EXPECT_TRUE(store_layout.image_present);
+        const Rows r = rows(store_layout.top_row, 601);
+        for (uint32_t y = 0; y < 601; ++y)
+            for (uint32_t x = 0; x < 10; ++x) {
+                const int want =
+                    y < 300 ? pattern(int(x), int(2 * y + 1)) / 2 + pattern(int(x), int(2 * y)) / 2 : 0;
+                ASSERT_EQ(r.at(x, y), want) << x << "," << y;
+            }
+    }
 }
 
-TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
+// The row pass alone notes the Esc and runs to the end, clearing the rows
+// given up.
+TEST_F(Reduce, EscInTheRowPassIsNotedAndThePassEnds) {
     put_image(10, 600, pattern);
     script("idle 1\nkey Esc\n");
     bool stopped = false;
@@ -306,10 +314,8 @@ TEST_F(Reduce, EscStopsTheRowPassBeforeItClears) {
     const uint32_t out = reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a,
                                      reduce_pattern(8), false, 0, 10, y, 600, stopped);
     EXPECT_TRUE(stopped);
-    EXPECT_GT(out, y);
-    EXPECT_LT(out, y + 300);
-    // Not cleared: the row after the last one made still holds its input.
-    EXPECT_EQ(rows(out, 1).at(3, 0), pattern(3, int(out - y)));
+    EXPECT_EQ(out, y + 300);
+    EXPECT_EQ(rows(out, 1).at(3, 0), 0);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"menu   # Edit", "line 1: "}, BadLine{"wait 10", "line 1: "},
                       BadLine{"exit now", "line 1: "}, BadLine{"answer", "line 1: "},
                       BadLine{"answer maybe", "line 1: "}, BadLine{"answer yes no", "line 1: "},
-                      BadLine{"choose", "line 1: "}, BadLine{"choose A.PCX B.PCX", "line 1: "},
+                      BadLine{"choose", "line 1: "}, BadLine{"choose # a comment, no name", "line 1: "},
                       BadLine{"value", "line 1: "}, BadLine{"value 1.5", "line 1: "},
                       BadLine{"value 40000", "line 1: "}, BadLine{"expect", "line 1: "},
                       BadLine{"expect-not  # nothing", "line 1: "}));
@@ -147,6 +147,56 @@ TEST(Script, ANulCharacterIsNoKeyToType) {
     std::string error;
     EXPECT_FALSE(add_script_text(std::string("type a\0b\n", 9), error));
     EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+}
+
+// A NUL anywhere in a command is a stray character: the words must not end
+// at it.
+TEST(Script, ANulCharacterInAnyCommandIsAnError) {
+    const std::string lines[] = {std::string("key Enter\0", 10), std::string("key Enter\0x", 11),
+                                 std::string("menu File\0 Exit", 15), std::string("click 1 2\0", 10),
+                                 std::string("expect Fi\0le", 12)};
+    for (const std::string& line : lines) {
+        std::string error;
+        EXPECT_FALSE(add_script_text(line + "\n", error)) << line;
+        EXPECT_EQ(error, "line 1: a NUL character in the line") << line;
+    }
+    // In a comment it is as harmless as any other character.
+    std::string error;
+    EXPECT_TRUE(add_script_text(std::string("# a\0b\nidle 1 # c\0\n", 18), error)) << error;
+}
+
+// A line longer than 1 MB and a script larger than 64 MB are refused before
+// any of it runs, at the line where the bound is crossed.
+TEST(Script, LinesAndScriptsAreBounded) {
+    const size_t MB = size_t(1) << 20;
+    std::string error;
+    const std::string longest = "#" + std::string(MB - 1, 'x') + "\n";
+    EXPECT_TRUE(add_script_text("idle 1\n" + longest, error)) << error;
+    EXPECT_FALSE(add_script_text("idle 1\ntype " + std::string(MB, 'x') + "\n", error));
+    EXPECT_EQ(error, "line 2: the line is longer than 1 MB");
+
+    // 65 536 lines of 1 KB fill 64 MB: one byte more is on line 65 537.
+    const std::string kilobyte = "#" + std::string(1022, 'x') + "\n";
+    std::string big;
+    big.reserve(64 * MB + 2);
+    for (int i = 0; i < 65536; ++i) big += kilobyte;
+    EXPECT_TRUE(add_script_text(big, error)) << error;
+    EXPECT_FALSE(add_script_text(big + "x", error));
+    EXPECT_EQ(error, "line 65537: the script is larger than 64 MB");
+}
+
+TEST(ScriptFile, AnOverlongLineFailsInitWithItsPlace) {
+    auto path = fs::temp_directory_path() / "quillora_long_script.txt";
+    std::ofstream(path) << "key Enter\ntype " << std::string(size_t(1) << 20, 'a') << "\n";
+    Options o;
+    o.headless = true;
+    o.script_path = path.string();
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(init(o));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, path.string() + ":2: the line is longer than 1 MB\n");
+    EXPECT_EQ(init_error_code(), 2);
+    fs::remove(path);
 }
 
 TEST(ScriptFile, MalformedLineNamesFileAndLineAndFailsInit) {
@@ -360,8 +410,11 @@ TEST_F(Shown, CommandsThatDoNotFitWhatIsShownEndTheRunWithCode4) {
          "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
         {"menu Edit Foo", UiWait::MENU, main_items, true,
          "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
+        // A message waits for a key: the failure quotes it.
         {"\n\nmenu Foo", UiWait::ANY_KEY, {}, true,
-         "script line 3: menu: no item 'Foo' on the menu line (none waits for a choice)\n"},
+         "script line 3: menu: no item 'Foo' on the menu line; the screen shows \"Working...\"\n"},
+        {"menu Foo", UiWait::DRAG, {}, true,
+         "script line 1: menu: no item 'Foo' on the menu line (none waits for a choice)\n"},
         // A loop that Esc never leaves: the run ends rather than hang.
         {"menu Foo", UiWait::MENU, {"Ok"}, false,
          "script line 1: menu: no item 'Foo' on the menu line (items: Ok)\n"},

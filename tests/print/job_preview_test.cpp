@@ -240,6 +240,11 @@ TEST(PageFiles, FurtherPagesAreNumberedBeforeTheExtension) {
     EXPECT_EQ(page_file_name("OUT.png", 2), "OUT-2.png");
     EXPECT_EQ(page_file_name("dir.v2/out", 3), "dir.v2/out-3");
     EXPECT_EQ(page_file_name(".png", 2), ".png-2");
+    // A dot-file in a folder is a name without an extension too.
+    EXPECT_EQ(page_file_name("dir/.png", 2), "dir/.png-2");
+    EXPECT_EQ(page_file_name("a.b/.png", 3), "a.b/.png-3");
+    EXPECT_EQ(page_file_name("dir/out.png", 2), "dir/out-2.png");
+    EXPECT_EQ(page_file_name("/.png", 2), "/.png-2");
 }
 
 TEST(PageFiles, PngIsOneBitBlackOnWhiteWithTheResolution) {
