@@ -224,7 +224,11 @@ TEST_F(ChooserTest, ImageListCapKeepsThePcxNames) {
 
     // More PCX names than the cap: only they are listed.
     make_numbered(100);
-    for (int i = 0; i < 110; ++i) make_files({"M" + std::to_string(i) + ".PCX"});
+    char name[16];
+    for (int i = 0; i < 110; ++i) {
+        std::snprintf(name, sizeof name, "M%d.PCX", i);
+        make_files({name});
+    }
     script("key Esc\n");
     EXPECT_EQ(choose_image_file(), -1);
     for (int i = 0; i < MAX_LISTED_FILES; ++i)
