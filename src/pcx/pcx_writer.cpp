@@ -56,7 +56,7 @@ struct EncodeGroup {
     std::vector<uint8_t> encoded;  // each task's part: 2 x width a row
     size_t lengths[GROUP_TASKS];
     uint32_t count = 0;            // rows in the group
-    uint16_t width = 0;
+    uint32_t width = 0;
     platform::TaskSet tasks;
 };
 
@@ -136,6 +136,93 @@ bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint
         ++written;
     }
     return true;
+}
+
+namespace {
+
+// ---- Rows as they come -------------------------------------------------------
+//
+// The same groups, filled from rows handed over one at a time rather than
+// read from the store: a group is started when it is full, and written once
+// GROUPS_IN_FLIGHT later ones wait behind it. A group holds about
+// STREAM_GROUP_BYTES of pixels, so that the memory in flight stays a few
+// megabytes at any width. Rows are encoded one by one, so the bytes do not
+// depend on how they are grouped.
+constexpr size_t STREAM_GROUP_BYTES = size_t(1) << 20;
+
+struct PcxStream {
+    std::FILE* file = nullptr;
+    uint32_t width = 0;
+    uint32_t group_rows = 0;
+    uint32_t started = 0, written = 0;  // groups
+    uint32_t filled = 0;                // rows in the group being filled
+    bool ok = false;
+};
+
+PcxStream stream;
+EncodeGroup stream_groups[GROUPS_IN_FLIGHT];
+
+void write_oldest_stream_group() {
+    EncodeGroup& g = stream_groups[stream.written++ % GROUPS_IN_FLIGHT];
+    platform::finish_tasks(g.tasks);
+    if (stream.ok && !write_group(stream.file, g)) stream.ok = false;
+}
+
+void start_stream_group() {
+    EncodeGroup& g = stream_groups[stream.started++ % GROUPS_IN_FLIGHT];
+    g.count = stream.filled;
+    stream.filled = 0;
+    g.tasks.run = encode_task;
+    g.tasks.context = &g;
+    g.tasks.count = (g.count + TASK_ROWS - 1) / TASK_ROWS;
+    g.tasks.next = 0;
+    g.tasks.done = 0;
+    platform::start_tasks(g.tasks);
+}
+
+}  // namespace
+
+bool pcx_stream_begin(std::FILE* file, uint32_t width, uint32_t depth) {
+    pcx_stream_abandon();
+    if (width == 0 || depth == 0 || width > 0xFFFF || depth > 0xFFFF) return false;
+    stream.file = file;
+    stream.width = width;
+    stream.group_rows = uint32_t(std::clamp<size_t>(STREAM_GROUP_BYTES / width, 1, GROUP_ROWS));
+    stream.ok = write_pcx_header(file, uint16_t(width), uint16_t(depth)) == sizeof pcx_header;
+    return stream.ok;
+}
+
+bool pcx_stream_row(const uint8_t* densities) {
+    if (!stream.ok) return false;
+    EncodeGroup& g = stream_groups[stream.started % GROUPS_IN_FLIGHT];
+    if (stream.filled == 0) {
+        // The slot is free once the group that last used it is written.
+        if (stream.started - stream.written == GROUPS_IN_FLIGHT) write_oldest_stream_group();
+        g.width = stream.width;
+        g.rows.resize(size_t(stream.group_rows) * stream.width);
+        g.encoded.resize(size_t(stream.group_rows) * 2 * stream.width);
+    }
+    std::memcpy(g.rows.data() + size_t(stream.filled) * stream.width, densities, stream.width);
+    if (++stream.filled == stream.group_rows) start_stream_group();
+    return stream.ok;
+}
+
+bool pcx_stream_end() {
+    if (stream.ok && stream.filled) start_stream_group();
+    while (stream.written < stream.started) write_oldest_stream_group();
+    const bool ok = stream.ok && write_pcx_palette(stream.file) == sizeof buffers.pcx_gray_palette;
+    pcx_stream_abandon();
+    return ok;
+}
+
+void pcx_stream_abandon() {
+    for (EncodeGroup& g : stream_groups) {
+        platform::finish_tasks(g.tasks);
+        // A later, narrower stream must not keep a wide one's memory.
+        std::vector<uint8_t>().swap(g.rows);
+        std::vector<uint8_t>().swap(g.encoded);
+    }
+    stream = PcxStream{};
 }
 
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {

@@ -42,6 +42,7 @@ struct Options {
     // --convert IN OUT: write an image file as a gray PCX, PNG or PGM and end.
     std::string convert_in;
     std::string convert_out;
+    std::string convert_to;  // --to: pcx, png or pgm; empty: by OUT's ending
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
