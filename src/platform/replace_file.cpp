@@ -38,9 +38,12 @@ const char* kind_of(mode_t mode) {
 }
 
 // Records the reason of a failed step: errno's (EIO when a step was failed
-// for a test, which sets none); false, for the caller to return.
+// for a test, which sets none), left in errno too for a caller that reads
+// it; false, for the caller to return.
 bool failed(ReplacementFile& replacement, int error) {
-    if (replacement.failure.empty()) replacement.failure = std::strerror(error ? error : EIO);
+    if (!error) error = EIO;
+    if (replacement.failure.empty()) replacement.failure = std::strerror(error);
+    errno = error;
     return false;
 }
 
@@ -290,14 +293,16 @@ bool commit_replacement(ReplacementFile& replacement) {
     if (!ok) failed(replacement, replacement.write_error ? replacement.write_error : errno);
     // On the disk before it replaces the old file.
     if (ok && save_step_fails(SaveStep::SYNC)) ok = failed(replacement, EIO);
-    errno = 0;
+    if (ok) errno = 0;
     if (ok && sync_function(replacement.fd) != 0) ok = failed(replacement, errno);
-    if (std::fclose(file) != 0 && ok) ok = failed(replacement, errno);
-    if (ok && save_step_fails(SaveStep::RENAME)) ok = failed(replacement, EIO);
+    int error = errno;  // of the failure, if any: the clean-up below keeps it
+    if (std::fclose(file) != 0 && ok) ok = failed(replacement, error = errno);
+    if (ok && save_step_fails(SaveStep::RENAME)) ok = failed(replacement, error = EIO);
     if (ok && std::rename(replacement.temp_path.c_str(), replacement.target.c_str()) != 0)
-        ok = failed(replacement, errno);
+        ok = failed(replacement, error = errno);
     if (!ok) ::unlink(replacement.temp_path.c_str());
     forget_temporary(replacement);
+    if (!ok) errno = error ? error : EIO;
     // The rename gave the name a new file; the old one lives on under its
     // other hard links.
     if (ok && replacement.other_names)
