@@ -47,7 +47,7 @@ fi
 # Options that take a value, so that the value is not taken for FOLDER: the
 # lines of the program's --help that name an option and then its value.
 mapfile -t valued < <("$program" --help 2>/dev/null |
-    sed -n "s/^  *\(--[a-z][a-z-]*\) [A-Z'|].*/\1/p" | sort -u)
+    sed -n "s/^  *\(--[a-z][a-z-]*\) [A-Za-z'|].*/\1/p" | sort -u)
 takes_value() {
     local o
     for o in "${valued[@]}"; do [ "$1" = "$o" ] && return 0; done
@@ -93,8 +93,9 @@ if [ -n "$info" ]; then
     [ "$info" = "--version" ] || usage
     exec "$program" "$info"
 fi
-# So do the batch commands, which work on the files named, where we are.
-if [ ${#batch[@]} -gt 0 ]; then exec "$program" "${batch[@]}"; fi
+# So do the batch commands, which work on the files named, where we are
+# (with the options given, such as --to).
+if [ ${#batch[@]} -gt 0 ]; then exec "$program" "${options[@]}" "${batch[@]}"; fi
 
 folder="${positional[0]:-$HOME/quillora}"
 image=()

@@ -243,4 +243,16 @@ TEST(RunCommand, TakesOptionValuesAndAnImageAsTyped) {
     }
 }
 
+// A batch command through run.sh keeps the options that go with it.
+TEST(RunCommand, PassesTheConvertOptions) {
+    Folder f(false);
+    f.write("scan.pgm", gray_pgm(P));
+    const std::string command = "cd '" + f.path.string() + "' && QUILLORA_BINARY='" QUILLORA_BINARY "' '" QUILLORA_SOURCE_DIR
+                                "/run.sh' --convert scan.pgm - --to pcx >out.pcx 2>err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.read("err.txt");
+    const std::string out = f.read("out.pcx");
+    ASSERT_GE(out.size(), 128u);
+    EXPECT_EQ(out[0], '\x0a');
+}
+
 }  // namespace
