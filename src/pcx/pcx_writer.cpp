@@ -3,6 +3,7 @@
 #include "pcx/pcx_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +26,10 @@ void put_word(int offset, uint16_t value) {
     pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint16_t abandon(platform::ReplacementFile& temp) {
+// A failed save says why on standard error; the screen shows the code's message.
+uint16_t abandon(const char* name, platform::ReplacementFile& temp) {
     platform::abandon_replacement(temp);
+    platform::say_save_failed(name, temp);
     pcx_saving(false);
     return ERR_WRITING_FILE;
 }
@@ -247,15 +250,21 @@ size_t write_pcx_palette(std::FILE* file) {
 uint16_t pcx_write(const char* name, uint32_t first_column, uint32_t width, uint32_t first_row,
                    uint32_t depth) {
     if (platform::free_clusters() == 0) {
+        platform::say_save_failed(name, std::strerror(ENOSPC));
         return ERR_DISK_SPACE;
     }
     const StoreLayout& s = store_layout;
     // The stored row is read whole into row_buffer_a; columns past it do
     // not exist.
+    if (uint64_t(first_column) + width > s.row_stride) {
+        platform::say_save_failed(name, "the area lies outside the image");
+        pcx_saving(false);
+        return ERR_WRITING_FILE;
+    }
     // The header cannot say a side longer than PCX_MAX_SIDE; nothing is
     // written rather than a file whose size wraps.
-    if (uint64_t(first_column) + width > s.row_stride || width > PCX_MAX_SIDE ||
-        depth > PCX_MAX_SIDE) {
+    if (width > PCX_MAX_SIDE || depth > PCX_MAX_SIDE) {
+        platform::say_save_failed(name, "a PCX image holds at most 65535 x 65535 pixels");
         pcx_saving(false);
         return ERR_WRITING_FILE;
     }
@@ -264,16 +273,18 @@ uint16_t pcx_write(const char* name, uint32_t first_column, uint32_t width, uint
     // failed save never truncates or half-writes an existing file.
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) {
+        platform::say_save_failed(name, temp);
         pcx_saving(false);
         return ERR_WRITING_FILE;
     }
     pcx_saving(true);
-    if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(temp);
+    if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(name, temp);
 
-    if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(temp);
-    if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
+    if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(name, temp);
+    if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(name, temp);
 
     const bool saved = platform::commit_replacement(temp);
+    if (!saved) platform::say_save_failed(name, temp);
     pcx_saving(false);
     return saved ? 0 : ERR_WRITING_FILE;
 }
