@@ -28,8 +28,8 @@
 namespace {
 
 // Gives out the source row where the kernel will not write.
-void copy_source_row(const BandJob& job, uint8_t* out, const uint8_t* row, uint16_t stride,
-                     uint16_t width) {
+void copy_source_row(const BandJob& job, uint8_t* out, const uint8_t* row, uint32_t stride,
+                     uint32_t width) {
     if (!job.fills_area) {
         std::memcpy(out, row, stride);
         return;
@@ -81,7 +81,7 @@ struct Chunk {
 struct ParallelFrame {
     Chunk chunks[CHUNKS];
     const BandJob* job = nullptr;
-    uint16_t width = 0, stride = 0;
+    uint32_t width = 0, stride = 0;
     size_t slot = 0;
     uint32_t first = 0, end = 0, strips = 0;
     std::atomic<uint32_t> next_strip{0};
@@ -188,7 +188,7 @@ unsigned helpers_for(double moves, double compute, uint32_t chunks) {
     return std::min(threads - 1, MAX_HELPERS);
 }
 
-void run_parallel(const BandJob& job, const OperationRows& source, uint16_t width,
+void run_parallel(const BandJob& job, const OperationRows& source, uint32_t width,
                   uint32_t first, uint32_t end, OperationResult& result) {
     ParallelFrame& f = parallel_frame;
     f.job = &job;
@@ -209,7 +209,7 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
     f.workers.done = 0;
     const StopWorkers stopper{f};
 
-    const uint16_t depth = uint16_t(end - first);
+    const uint32_t depth = end - first;
     uint32_t loaded = 0;
     for (uint32_t k = 0; k < chunks; ++k) {
         const Clock::time_point load_start = k ? Clock::time_point() : Clock::now();
@@ -234,7 +234,7 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
                 result.stopped = true;
                 return;
             }
-            show_progress(uint16_t(r - first), depth, uint16_t(depth >> PROGRESS_SHIFT));
+            show_progress(uint32_t(r - first), depth, uint32_t(depth >> PROGRESS_SHIFT));
             write_result_row(source, c.result.data() + size_t(f.stride) * i, r);
             result.changed += c.counts[i];
             ++result.rows_done;
@@ -259,10 +259,10 @@ void run_parallel(const BandJob& job, const OperationRows& source, uint16_t widt
 OperationResult run_band_frame(const BandJob& job) {
     OperationResult result;
     const OperationRows source = operation_rows();
-    const uint16_t stride = source.stride;
+    const uint32_t stride = source.stride;
     const int rows_in_band = job.above + job.below + 1;
     const size_t slot = size_t(stride) + 2 * BAND_GUARD;
-    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > size_t(BAND_BUFFER_SIZE))
+    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > band_buffer_size())
         return result;
 
     // Keep the area inside the source: its rows below the limit, its first
@@ -272,8 +272,8 @@ OperationResult run_band_frame(const BandJob& job) {
     uint32_t end = uint32_t(job.y) + job.depth;
     if (end > source.source_end) end = source.source_end;
     if (job.x >= stride || first >= end) return result;
-    const uint16_t width = uint16_t(job.width > stride - job.x ? stride - job.x : job.width);
-    const uint16_t depth = uint16_t(end - first);
+    const uint32_t width = job.width > stride - job.x ? stride - job.x : job.width;
+    const uint32_t depth = end - first;
 
     flush_keys();
     if (job.parallel && platform::thread_count() > 1) {
@@ -297,7 +297,7 @@ OperationResult run_band_frame(const BandJob& job) {
             result.stopped = true;
             break;
         }
-        show_progress(uint16_t(r - first), depth, uint16_t(depth >> PROGRESS_SHIFT));
+        show_progress(uint32_t(r - first), depth, uint32_t(depth >> PROGRESS_SHIFT));
         if (r != first) {
             // The oldest band row takes the row now entering the window.
             uint8_t* recycled = rows[0];

@@ -21,6 +21,8 @@ constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
 constexpr int COLOUR_COUNT = 16;
 constexpr uint32_t DEFAULT_MEMORY_KB = 32767;
+constexpr uint32_t DEFAULT_MAX_WIDTH = 2048;
+constexpr uint32_t LARGEST_MAX_WIDTH = 65535;  // the most a PCX header says
 
 // ---- start, options and the end of the run --------------------------------
 
@@ -32,6 +34,10 @@ struct Options {
     bool no_mouse = false;
     bool no_xms = false;
     uint32_t memory_kb = DEFAULT_MEMORY_KB;
+    bool memory_given = false;  // --memory was on the command line
+    // The widest image the editor opens (--max-width; --large: the most).
+    uint32_t max_width = DEFAULT_MAX_WIDTH;
+    bool large = false;  // --large: both limits at the most this machine holds
     uint32_t undo_memory_mb = 512;  // memory kept for undo and redo; 0: none
     std::string printer_path = "LPT1.PRN";
     bool disk_full = false;  // testing aid: the free-space query reports 0
@@ -52,6 +58,11 @@ struct Options {
 // option, which also prints the usage to standard error; after --init
 // [FOLDER], which prepares a working folder, 0 or 1 as that went).
 int parse_options(int argc, char** argv, Options& options);
+// The memory --large gives the store, in KB: what the system says it can
+// still give (its available memory, or 2 GB in a browser page) less the
+// undo budget and 64 MiB for the rest of the program, never below
+// DEFAULT_MEMORY_KB.
+uint32_t large_memory_kb(uint32_t undo_memory_mb);
 
 // Opens the backend chosen by the options (and loads the script). Returns
 // false, with a message on standard error, when that cannot be done (no
@@ -168,16 +179,16 @@ constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;
 bool xms_present();
 uint16_t xms_allocate(uint32_t kb);  // XMS_NO_HANDLE when refused
 bool xms_free(uint16_t handle);
-bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length);
-bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
+bool xms_write(uint16_t handle, uint64_t offset, const uint8_t* source, uint32_t length);
+bool xms_read(uint16_t handle, uint64_t offset, uint8_t* target, uint32_t length);
 // Sets length bytes from offset to zero; refused like a write.
-bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_clear(uint16_t handle, uint64_t offset, uint64_t length);
 // Gives memory to length bytes from offset ahead of their first writes,
 // spread over the threads of the pool: the system clears each fresh page for
 // the thread that first touches it, and a large load would otherwise wait
 // while one thread clears every page of its rows. What the block holds does
 // not change; false only for a range a write would be refused.
-bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length);
 
 // ---- large copies ------------------------------------------------------------
 
@@ -224,6 +235,8 @@ struct ReplacementFile {
     uint64_t written = 0;     // bytes written to the temporary so far
     uint64_t written_back = 0;  // of those, the bytes handed to the disk early
     std::vector<char> buffer;   // the stream's, alive until it is closed
+    int write_error = 0;        // errno of the first write that failed
+    std::string failure;        // why the save failed: the system's reason or the program's own
 
     ReplacementFile() = default;
     ReplacementFile(const ReplacementFile&) = delete;
@@ -243,6 +256,12 @@ bool begin_replacement(const char* target, ReplacementFile& replacement);
 bool commit_replacement(ReplacementFile& replacement);
 // Closes and removes the temporary (nothing when none is open).
 void abandon_replacement(ReplacementFile& replacement);
+// After a save failed: writes "quillora: PATH: reason" on standard error,
+// with the reason the replacement recorded (the system's, or the program's
+// own such as "is a folder").
+void say_save_failed(const std::string& path, const ReplacementFile& replacement);
+// The same line with a reason of the caller's.
+void say_save_failed(const std::string& path, const char* reason);
 // Removes the temporaries of saves in folder that no running process is
 // writing (the creator named in the file name is gone and no one holds the
 // file's lock); anything else there is left alone.
@@ -272,6 +291,11 @@ uint8_t printer_write(const uint8_t* bytes, size_t count);
 // time-out) for it to end and counts a failing exit as an I/O error. Returns
 // the job's final status (error bits when anything in it failed).
 uint8_t printer_end_job();
+// After a job that failed (printer_status or printer_end_job gave error
+// bits): writes "quillora: PATH: reason" on standard error, with the
+// system's reason for the first failure of the job or the program's own
+// (a printer that took nothing for the time-out, a command that failed).
+void say_printer_failed();
 
 }  // namespace platform
 

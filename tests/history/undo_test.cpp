@@ -8,6 +8,7 @@
 
 #include "display/screen_fixture.h"
 #include "history/undo.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(UndoTest, CancelledOrEmptyChangeChangesNothing) {
 
 // A change of size: the store shape, scroll position and name come back.
 TEST_F(UndoTest, WholeImageSnapshotRestoresSizeScrollAndName) {
-    view.scroll_y = 5;
+    image_view.scroll_y = 5;
     const StoreLayout before_layout = store_layout;
     const std::vector<uint8_t> before = store();
     change_begin("Reduce_All");
@@ -180,7 +181,7 @@ TEST_F(UndoTest, WholeImageSnapshotRestoresSizeScrollAndName) {
     EXPECT_EQ(store_layout.image_width, before_layout.image_width);
     EXPECT_EQ(store_layout.image_depth, before_layout.image_depth);
     EXPECT_EQ(store_layout.row_stride, before_layout.row_stride);
-    EXPECT_EQ(view.scroll_y, 5);
+    EXPECT_EQ(image_view.scroll_y, 5);
     EXPECT_STREQ(name, "PHOTO.PCX   ");
     EXPECT_EQ(store(), before);
 
@@ -233,6 +234,35 @@ TEST_F(UndoTest, ForgetStartsAFreshCleanHistory) {
     EXPECT_EQ(undo_count(), 0u);
     EXPECT_EQ(history_bytes(), 0u);
     EXPECT_FALSE(history_unsaved());
+}
+
+}  // namespace
+
+namespace {
+
+// A fence (preview mode) keeps undo and redo to the changes made after it,
+// an entry undone before it out of redo's reach too; cleared, everything is
+// in reach again.
+TEST_F(UndoTest, AFenceKeepsStepsToTheChangesAfterIt) {
+    fill_change("Negative", area(0, 10, 0, 10), 1);
+    fill_change("Blur", area(0, 10, 0, 10), 2);
+    undo_change();  // Blur waits to be redone
+    const std::vector<uint8_t> before = store();
+    history_set_fence();
+    EXPECT_EQ(undo_change(), nullptr);
+    EXPECT_EQ(redo_change(), nullptr);
+    EXPECT_EQ(store(), before);
+
+    fill_change("Zoom_In", area(5, 2, 5, 2), 3);
+    EXPECT_STREQ(undo_change(), "Zoom_In");
+    EXPECT_EQ(store(), before);
+    EXPECT_EQ(undo_change(), nullptr);
+    EXPECT_STREQ(redo_change(), "Zoom_In");
+    EXPECT_EQ(redo_change(), nullptr);
+
+    history_clear_fence();
+    EXPECT_STREQ(undo_change(), "Zoom_In");
+    EXPECT_STREQ(undo_change(), "Negative");
 }
 
 }  // namespace
