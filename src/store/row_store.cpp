@@ -112,6 +112,14 @@ void store_prepare_rows(uint32_t first, uint32_t count) {
                           count * uint32_t(store_layout.row_stride));
 }
 
+uint8_t* store_map_rows(uint32_t first, uint32_t count) {
+    const uint32_t rows = store_layout.store_rows;
+    if (first >= rows || count == 0 || count > rows - first) return nullptr;
+    const uint64_t bytes = uint64_t(count) * store_layout.row_stride;
+    if (bytes > UINT32_MAX) return nullptr;
+    return platform::xms_map(row_store.store_handle, store_offset(first, 0), uint32_t(bytes));
+}
+
 void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count) {
     if (count) std::memset(buffer + offset, 0, count);
 }
