@@ -21,18 +21,23 @@
 
 namespace {
 
-// Below this many bytes moved a thread's share does not pay its wake-up.
-constexpr uint64_t MIN_BYTES_PER_THREAD = uint64_t(1) << 20;
-// Memory is the bound past these many threads (2048 x 16 000, one
-// processor's share of the machine's memory bandwidth).
-constexpr unsigned MAX_MOVE_THREADS = 8;
-constexpr unsigned MAX_COMPUTE_THREADS = 12;
+// The store bytes moved that make one more thread pay its wake-up and its
+// share of the chunks' hand-offs (a few tenths of a millisecond here): a
+// copy-speed loop moves them in about a millisecond.
+constexpr uint64_t MOVE_BYTES_PER_THREAD = uint64_t(12) << 20;
+constexpr uint64_t COMPUTE_BYTES_PER_THREAD = uint64_t(4) << 20;
+// Past these many threads memory is the bound, and more threads only compete
+// with the other work of the machine (2048 x 16 000, medians).
+constexpr unsigned MAX_MOVE_THREADS = 6;
+constexpr unsigned MAX_COMPUTE_THREADS = 8;
 // A chunk: enough bytes that claiming it costs nothing beside its work.
 constexpr uint64_t CHUNK_BYTES = uint64_t(1) << 20;
 // Chunks let go and not yet done, per thread.
 constexpr uint32_t AHEAD_PER_THREAD = 2;
 
 constexpr uint64_t FINAL = uint64_t(1) << 32;
+
+uint64_t share_for_tests = 0;
 
 struct Runner {
     const RowJob* job = nullptr;
@@ -110,10 +115,17 @@ struct CloseRunner {
 unsigned row_work_threads(uint64_t bytes, RowWorkKind kind) {
     const unsigned available = platform::thread_count();
     if (available <= 1) return 1;
-    const uint64_t by_size = bytes / MIN_BYTES_PER_THREAD;
-    const unsigned cap = kind == RowWorkKind::MOVE ? MAX_MOVE_THREADS : MAX_COMPUTE_THREADS;
+    const uint64_t share = share_for_tests ? share_for_tests
+                           : kind == RowWorkKind::MOVE ? MOVE_BYTES_PER_THREAD
+                                                       : COMPUTE_BYTES_PER_THREAD;
+    const uint64_t by_size = bytes / share;
+    const unsigned cap = share_for_tests              ? available
+                         : kind == RowWorkKind::MOVE ? MAX_MOVE_THREADS
+                                                     : MAX_COMPUTE_THREADS;
     return unsigned(std::max<uint64_t>(1, std::min<uint64_t>({by_size, available, cap})));
 }
+
+void set_row_work_share(uint64_t bytes) { share_for_tests = bytes; }
 
 bool run_rows_parallel(const RowJob& job, uint32_t& done, bool& stopped) {
     done = 0;
@@ -130,7 +142,7 @@ bool run_rows_parallel(const RowJob& job, uint32_t& done, bool& stopped) {
     r.rows = {memory, job.first_row, job.row_count, store.stride, store.result_offset};
     const uint64_t per_item = std::max<uint64_t>(1, job.bytes_per_item);
     // Several chunks a thread, so that threads finishing early find more.
-    const uint32_t balanced = std::max<uint32_t>(1, job.items / (threads * 8));
+    const uint32_t balanced = std::max<uint32_t>(1, job.items / (threads * 4));
     r.chunk_items = job.chunk_items ? job.chunk_items
                                     : uint32_t(std::clamp<uint64_t>(CHUNK_BYTES / per_item, 1,
                                                                     balanced));
@@ -507,7 +519,10 @@ bool band_rows_parallel(const BandJob& job, const OperationRows& rows, uint32_t 
     const unsigned threads = row_work_threads(work.bytes_per_item * work.items, work.kind);
     if (threads <= 1) return false;
     const uint32_t chunks_wanted = threads * BAND_CHUNKS_PER_THREAD;
-    b.chunk_items = (work.items + chunks_wanted - 1) / chunks_wanted;
+    // A window reaches into the chunks beside its own only: no chunk is
+    // shallower than the window's reach.
+    const uint32_t reach = std::max<uint32_t>({job.above, job.below, 1});
+    b.chunk_items = std::max((work.items + chunks_wanted - 1) / chunks_wanted, reach);
     b.chunks = (work.items + b.chunk_items - 1) / b.chunk_items;
     work.chunk_items = b.chunk_items;
     work.scratch_bytes = b.slot * (size_t(job.above) + job.below + 1) + rows.stride;

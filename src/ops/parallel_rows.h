@@ -37,6 +37,9 @@ enum class RowWorkKind : uint8_t {
 // The threads (the caller's included) that work of this many store bytes
 // moved is worth: 1 keeps it on the calling thread.
 unsigned row_work_threads(uint64_t bytes, RowWorkKind kind);
+// For tests: the bytes a thread's share must reach, for every kind (0: the
+// measured ones), so that a small image takes the pool's path.
+void set_row_work_share(uint64_t bytes);
 
 // Work of items 0 .. items - 1, done in that order by the one-thread loop,
 // none reading what another writes.
