@@ -66,6 +66,7 @@ const std::vector<OpCase>& op_cases() {
         {"ANDCopy_own_rows", OperationId::AND_COPY, CopySettings{9, 0, COMBINE_AND}},
         {"ORCopy_overlapping", OperationId::OR_COPY, CopySettings{2, 0, COMBINE_OR}},
         {"Reduce_All", OperationId::REDUCE_ALL, ReduceSettings{11, 7}},
+        {"Reduce_All_width_only", OperationId::REDUCE_ALL, ReduceSettings{9, 16}},
     };
     return cases;
 }
