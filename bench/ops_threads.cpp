@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "bench_image.h"
 #include "commands/area_command.h"
@@ -17,13 +18,24 @@
 #include "ops/spots.h"
 #include "platform/platform.h"
 #include "platform/threads.h"
+#include "store/layout.h"
+#include "store/row_store.h"
 
 namespace {
 
 // Every run polls the keys once a row: give each benchmark its own idle
 // input, so that a fast one does not use up the next one's.
+// The image's rows as prepared, put back between runs in one move.
+std::vector<uint8_t> original;
+
+uint32_t image_bytes() { return uint32_t(store_layout.image_depth) * store_layout.row_stride; }
+
+void restore() { store_write_row(original.data(), image_bytes(), store_layout.top_row, 0); }
+
 void prepare(benchmark::State& state) {
     bench::prepare_noise_image(uint16_t(state.range(0)), uint16_t(state.range(1)));
+    original.resize(image_bytes());
+    store_read_row(original.data(), image_bytes(), store_layout.top_row, 0);
     std::string error;
     platform::add_script_text("idle 100000000\n", error);
     for (int k = 0; k < 256; ++k) {
@@ -44,7 +56,7 @@ void changing(benchmark::State& state) {
     for (auto _ : state) {
         Run();
         state.PauseTiming();
-        bench::restore_noise_image();
+        restore();
         state.ResumeTiming();
     }
     finish(state);
@@ -78,6 +90,13 @@ void copy_half() {
     copy_area(a, {a.x, a.y + a.depth, COMBINE_XOR});
 }
 void sharpen() { sharpen_area(work_area_rect(), {}); }
+// Both passes, the image's size put back after each run.
+void reduce_all_half() {
+    const uint16_t width = store_layout.image_width, depth = store_layout.image_depth;
+    reduce_all({8, 8});
+    store_layout.image_width = width;
+    store_layout.image_depth = depth;
+}
 void black_white() { black_white_area(work_area_rect(), {}); }
 void spot_remove() { spot_remove_area(work_area_rect(), {remove_pattern_2}); }
 
@@ -89,6 +108,7 @@ void BM_ThreadsXorCopy(benchmark::State& s) { moving<copy_half>(s); }
 void BM_ThreadsSharpen(benchmark::State& s) { changing<sharpen>(s); }
 void BM_ThreadsBlackWhite(benchmark::State& s) { changing<black_white>(s); }
 void BM_ThreadsSpotRemove(benchmark::State& s) { changing<spot_remove>(s); }
+void BM_ThreadsReduceAll(benchmark::State& s) { changing<reduce_all_half>(s); }
 
 // The large image on 1, 2, 4, 8 and 15 threads and the default; the small
 // ones on one thread and the default.
@@ -112,3 +132,4 @@ BENCHMARK(BM_ThreadsXorCopy)->Apply(sizes);
 BENCHMARK(BM_ThreadsSharpen)->Apply(sizes);
 BENCHMARK(BM_ThreadsBlackWhite)->Apply(sizes);
 BENCHMARK(BM_ThreadsSpotRemove)->Apply(sizes);
+BENCHMARK(BM_ThreadsReduceAll)->Apply(sizes);

@@ -240,7 +240,8 @@ bool point_rows_parallel(const OperationRows& rows, uint32_t first, uint32_t cou
     RowJob job;
     job.items = row_end - y;
     job.bytes_per_item = row_moves(rows, 1);
-    job.kind = settings.table ? RowWorkKind::COMPUTE : RowWorkKind::MOVE;
+    // The table look-ups run at a copy's speed too (measured).
+    job.kind = RowWorkKind::MOVE;
     job.run = point_items;
     job.progress = point_progress;
     job.context = &p;

@@ -178,7 +178,8 @@ bool width_pass_parallel(const OperationRows& rows, const WidthPass& pass, uint3
     RowJob job;
     job.items = count;
     job.bytes_per_item = uint64_t(2) * rows.stride;
-    job.kind = RowWorkKind::COMPUTE;
+    // Measured: a 2048 x 4096 image's pass pays no second thread.
+    job.kind = RowWorkKind::MOVE;
     job.run = width_pass_items;
     job.progress = width_pass_progress;
     job.context = &pass;
