@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # Builds Quillora and starts it in a working folder.
 #   ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]
+#   ./run.sh [OPTIONS] FILE.PCX
 # FOLDER defaults to ~/quillora; the five default files and the sample images
-# are copied in when they are not there yet (quillora --init). FILE.PCX, a
-# path from the current folder, is opened at start. OPTIONS go to the program
-# and may come before or after FOLDER (./run.sh --help lists them).
+# are copied in when they are not there yet (quillora --init). FILE.PCX (any
+# image the program reads), a path from the current folder, is opened at
+# start; named alone, it opens in the default folder. OPTIONS go to the
+# program and may come before or after FOLDER (./run.sh --help lists them).
+# JOBS=N builds with at most N jobs (default: every core).
 # --print-preview JOB OUT and --convert IN OUT run the program on those files
 # in the current folder, and prepare no working folder.
 # QUILLORA_BINARY=PATH runs that program instead of building one.
@@ -14,18 +17,40 @@ here="$(cd "$(dirname "$0")" && pwd)"
 usage() {
     cat <<'EOF'
 usage: ./run.sh [OPTIONS] [FOLDER [FILE.PCX]]
+       ./run.sh [OPTIONS] FILE.PCX
   FOLDER    the working folder (default ~/quillora); the default files and the
             sample images are copied in when missing, nothing is replaced
-  FILE.PCX  an image to open at start, a path from the current folder
+  FILE.PCX  an image to open at start (any kind the program reads), a path
+            from the current folder; alone, it opens in the default folder
 Relative paths given to --script, --screenshot and --printer are taken in
 FOLDER; --print-preview JOB OUT and --convert IN OUT work in the current
 folder and prepare no working folder. The program's own options:
 EOF
 }
 
-# Options that take a value, so that the value is not taken for FOLDER.
+# The program first: its own --help says which options take a value.
+if [ -n "${QUILLORA_BINARY:-}" ]; then
+    program="$QUILLORA_BINARY"
+else
+    source "$here/scripts/packages.sh"
+    install_missing_packages "${BUILD_PACKAGES[@]}"
+    build="$here/build/release"
+    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF >/dev/null
+    # Every core unless JOBS says otherwise (as test.sh); quiet when there
+    # is nothing to rebuild (ninja's check of the source folders and its
+    # "no work to do" are left out).
+    cmake --build "$build" -j "${JOBS:-$(nproc)}" --target quillora samples |
+        { grep --line-buffered -v -e '^ninja: no work to do\.$' -e '^\[0/[0-9]*\] Re-checking globbed directories' || true; }
+    program="$build/quillora"
+fi
+
+# Options that take a value, so that the value is not taken for FOLDER: the
+# lines of the program's --help that name an option and then its value.
+mapfile -t valued < <("$program" --help 2>/dev/null |
+    sed -n "s/^  *\(--[a-z][a-z-]*\) [A-Za-z'|].*/\1/p" | sort -u)
 takes_value() {
-    case "$1" in --script | --screenshot | --scale | --memory | --printer) return 0 ;; esac
+    local o
+    for o in "${valued[@]}"; do [ "$1" = "$o" ] && return 0; done
     return 1
 }
 
@@ -57,16 +82,10 @@ if [ ${#positional[@]} -gt 2 ]; then
     usage >&2
     exit 2
 fi
-
-if [ -n "${QUILLORA_BINARY:-}" ]; then
-    program="$QUILLORA_BINARY"
-else
-    source "$here/scripts/packages.sh"
-    install_missing_packages "${BUILD_PACKAGES[@]}"
-    build="$here/build/release"
-    cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_TESTS=OFF >/dev/null
-    cmake --build "$build" --target quillora samples
-    program="$build/quillora"
+# One argument that is a file, not a folder: the image, opened in the
+# default working folder.
+if [ ${#positional[@]} -eq 1 ] && [ -e "${positional[0]}" ] && [ ! -d "${positional[0]}" ]; then
+    positional=("$HOME/quillora" "${positional[0]}")
 fi
 
 # Help and version need the program only, no working folder.
@@ -74,8 +93,9 @@ if [ -n "$info" ]; then
     [ "$info" = "--version" ] || usage
     exec "$program" "$info"
 fi
-# So do the batch commands, which work on the files named, where we are.
-if [ ${#batch[@]} -gt 0 ]; then exec "$program" "${batch[@]}"; fi
+# So do the batch commands, which work on the files named, where we are
+# (with the options given, such as --to).
+if [ ${#batch[@]} -gt 0 ]; then exec "$program" "${options[@]}" "${batch[@]}"; fi
 
 folder="${positional[0]:-$HOME/quillora}"
 image=()

@@ -14,7 +14,7 @@ runs="${2:-200000}"
 cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DQUILLORA_FUZZ=ON -DQUILLORA_SANITIZE=ON \
     -DQUILLORA_TESTS=OFF >/dev/null
-targets=(fuzz_pcx_read fuzz_image_file fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
+targets=(fuzz_pcx_read fuzz_image_file fuzz_image_stream fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
 
 work_root="$(mktemp -d)"

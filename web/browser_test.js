@@ -228,6 +228,17 @@ function formsCheck() {
   else console.log('ok: the web forms of the Sharpen/Blur rows and the PCX decoder give the native bytes');
 }
 
+// Keys and typed text as the steps above give them, each waited for.
+async function pressSteps(page, steps) {
+  for (const step of steps) {
+    const before = await sentSoFar(page);
+    const [word, arg] = [step.slice(0, step.indexOf(' ')), step.slice(step.indexOf(' ') + 1)];
+    if (word === 'type') for (const c of arg) await page.keyboard.press(c);
+    else await page.keyboard.press(KEYS[arg.toLowerCase()]);
+    await settle(page, before + (word === 'type' ? arg.length : 1));
+  }
+}
+
 async function main() {
   if (!fs.existsSync(native)) throw new Error('no native program at ' + native);
   formsCheck();
@@ -339,6 +350,25 @@ async function main() {
     if (!fs.existsSync(saved)) fail('EDITED.PCX was not downloaded');
     else if (!fs.readFileSync(saved).equals(want)) fail('the downloaded EDITED.PCX differs from the native save');
     else console.log('ok: the downloaded EDITED.PCX equals the native save');
+    // The click on the link hands the keys back to the program.
+    await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'screen',
+      { timeout: 2000 }).catch(() => {});
+    if (await page.evaluate(() => document.activeElement && document.activeElement.id) !== 'screen')
+      fail('after a download the keys do not reach the program (the screen has lost the focus)');
+    else console.log('ok: after a download the screen has the focus again');
+
+    // A save that fails says why under the screen, as on standard error.
+    await page.evaluate(() => Module.FS.mkdir('/quillora/BAD.PCX'));
+    await pressSteps(page, [...SAVE_ENTIRE, 'type BAD', 'key Enter']);
+    const shownError = await page.evaluate(() => document.getElementById('messages').textContent);
+    // The folder goes again, in the browser's storage too, before the
+    // reload below.
+    const syncs = await page.evaluate(() => { Module.FS.rmdir('/quillora/BAD.PCX'); return window.quilloraPage.syncs; });
+    await pressSteps(page, ['key Enter']);
+    await page.waitForFunction((n) => window.quilloraPage.syncs > n && !window.quilloraPage.syncing, { timeout: SETTLE_MS }, syncs);
+    if (!shownError.includes('quillora: BAD.PCX: is a folder'))
+      fail(`a failed save shows ${JSON.stringify(shownError)} under the screen`);
+    else console.log('ok: a failed save says why under the screen');
 
     // The print job's picture equals the native --print-preview picture.
     await page.waitForFunction(() => window.quilloraPage.jobs >= 1, { timeout: SETTLE_MS });
@@ -459,6 +489,25 @@ async function main() {
     const defaults = fs.readdirSync(dataDir).sort().join(' ');
     if (reset !== defaults) fail(`after the reset the folder holds ${reset}, not ${defaults}`);
     else console.log('ok: the reset asks first and then restores the default files and samples');
+
+    // A wide page keeps the panel beside the screen, at the largest scale
+    // that leaves it room.
+    for (const [width, height, scale] of [[1600, 1000, 2], [1100, 700, 1], [1400, 1000, 1], [2000, 1100, 2]]) {
+      await page.setViewport({ width, height, deviceScaleFactor: 1 });
+      await page.goto(`http://127.0.0.1:${port}/`);
+      await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
+      const frame = await page.evaluate(() => {
+        const c = document.getElementById('screen').getBoundingClientRect();
+        const p = document.getElementById('panel').getBoundingClientRect();
+        return { scale: window.quilloraPage.scale, screenRight: c.right, screenTop: c.top, panelLeft: p.left,
+                 panelTop: p.top, panelRight: p.right };
+      });
+      if (frame.scale !== scale || frame.panelLeft < frame.screenRight || frame.panelTop !== frame.screenTop ||
+          frame.panelRight > width)
+        fail(`at ${width} x ${height} the page chose scale ${frame.scale} (not ${scale}) with the panel at ` +
+             `(${frame.panelLeft}, ${frame.panelTop}) beside a screen ending at ${frame.screenRight}`);
+      else console.log(`ok: at ${width} x ${height} scale ${scale} with the panel beside the screen`);
+    }
     console.log(`summary: ${shots} screens, the saved file and the print preview compared`);
   } finally {
     await browser.close();

@@ -371,13 +371,22 @@ screenCanvas.addEventListener('wheel', (e) => {
 
 // ---- the screen's size -------------------------------------------------------
 
+// The panel's narrowest width (its CSS min-width), kept beside the screen.
+const PANEL_WIDTH = 264;
+
+// The largest whole scale for the room beside the panel; when not even
+// scale 1 leaves it room, the panel goes below the screen.
 function fitScale() {
   const asked = parseInt(params.get('scale') || '', 10);
+  const width = document.documentElement.clientWidth || window.innerWidth;
+  const height = window.innerHeight;
+  const fits = (room) => Math.floor(Math.min(room / WIDTH, height / HEIGHT));
   let scale;
   if (asked > 0) scale = asked;
   else if (document.fullscreenElement) scale = Math.floor(Math.min(screen.width / WIDTH, screen.height / HEIGHT));
-  else scale = Math.floor(Math.min((window.innerWidth - 260) / WIDTH, window.innerHeight / HEIGHT));
+  else scale = fits(width - PANEL_WIDTH) >= 1 ? fits(width - PANEL_WIDTH) : fits(width);
   page.scale = Math.max(1, scale || 1);
+  $('layout').classList.toggle('stacked', WIDTH * page.scale + PANEL_WIDTH > width);
   const c = $('screen'), cur = $('cursor');
   c.style.width = WIDTH * page.scale + 'px';
   c.style.height = HEIGHT * page.scale + 'px';
@@ -457,6 +466,8 @@ function downloadLink(blob, name, text) {
     if (a.dataset.url) URL.revokeObjectURL(a.dataset.url);
     a.dataset.url = URL.createObjectURL(typeof blob === 'function' ? blob() : blob);
     a.href = a.dataset.url;
+    // The download goes on by itself: the keys go back to the program.
+    setTimeout(() => $('screen').focus(), 0);
   });
   return a;
 }
@@ -562,13 +573,25 @@ $('screen').addEventListener('drop', async (e) => {
 
 // ---- start -------------------------------------------------------------------
 
+// The program's lines on standard error (why a file could not be loaded,
+// saved or printed) show under the screen, the last few of them, as well
+// as in the console.
+const MESSAGE_LINES = 4;
+function showError(text) {
+  console.warn(text);
+  const box = $('messages');
+  const lines = box.textContent ? box.textContent.split('\n') : [];
+  lines.push(text);
+  box.textContent = lines.slice(-MESSAGE_LINES).join('\n');
+}
+
 var Module = {
   canvas: $('screen'),
   quilloraPage: page,
   // ?open=NAME: the image the program loads as new after the title screen.
   arguments: params.get('open') ? ['--', params.get('open')] : [],
   print: (text) => console.log(text),
-  printErr: (text) => console.warn(text),
+  printErr: showError,
   preRun: [() => {
     const FS = Module.FS;
     FS.mkdir(FOLDER);

@@ -74,7 +74,7 @@ void load_image_command() {
     const int mode = menu_choice(ML_LOAD_IMAGE);
     if (mode != LOAD_NEW && mode != LOAD_APPEND) return show_status(STATUS_BLANK);
 
-    const int chosen = choose_file("*.PCX");
+    const int chosen = choose_image_file();
     clear_message_area();
     if (chosen < 0) return show_status(STATUS_BLANK);
 
@@ -122,7 +122,7 @@ void save_image_command() {
     const StoreLayout& s = store_layout;
     if (a.area_x == 0 && a.area_width == s.image_width && a.area_y == s.top_row &&
         a.area_depth == s.image_depth)
-        history_mark_saved();
+        history_mark_saved_as(name);
 }
 
 void report_pcx_on_screen() {
@@ -166,6 +166,7 @@ void print_command() {
     begin_print_job();
     if (printer_status_error()) {
         platform::printer_end_job();
+        platform::say_printer_failed();
         report_error(ERR_PRINTER_NOT_READY);
         return;
     }
@@ -179,5 +180,8 @@ void print_command() {
     show_status(STATUS_PRINTING);
     const bool ok = print_job(method);
     show_status(STATUS_BLANK);
-    if (!ok) report_error(ERR_PRINTER_NOT_READY);
+    if (!ok) {
+        platform::say_printer_failed();
+        report_error(ERR_PRINTER_NOT_READY);
+    }
 }

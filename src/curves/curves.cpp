@@ -3,6 +3,7 @@
 #include "curves/curves.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,14 +140,17 @@ struct NumberReader {
 
 // Written beside the target and renamed over it only when complete, so a
 // failed save leaves an existing file as it was.
+// A failed save says why on standard error.
 bool write_replacing(const std::string& target, const std::string& text) {
     platform::ReplacementFile replacement;
-    if (!platform::begin_replacement(target.c_str(), replacement)) return false;
-    if (std::fwrite(text.data(), 1, text.size(), replacement.file) != text.size()) {
+    bool ok = platform::begin_replacement(target.c_str(), replacement);
+    if (ok && std::fwrite(text.data(), 1, text.size(), replacement.file) != text.size()) {
         platform::abandon_replacement(replacement);
-        return false;
+        ok = false;
     }
-    return platform::commit_replacement(replacement);
+    ok = ok && platform::commit_replacement(replacement);
+    if (!ok) platform::say_save_failed(target, replacement);
+    return ok;
 }
 
 }  // namespace
@@ -179,6 +183,7 @@ uint16_t read_curve_file(const char* name, uint8_t* curve, int count) {
 
 uint16_t write_curve_file(const uint8_t* curve, int count, const char* name) {
     if (platform::free_clusters() == 0) {
+        platform::say_save_failed(file_name_of(name), std::strerror(ENOSPC));
         report_error(ERR_DISK_SPACE);
         return 1;
     }

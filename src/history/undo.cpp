@@ -35,6 +35,7 @@ struct Snapshot {
     StoreLayout layout;
     uint16_t scroll_x = 0, scroll_y = 0;  // where the window was
     std::string name;
+    std::string saved_as, saved_over;  // History's, as they were
     platform::Bytes rows;
     size_t size = 0;
 };
@@ -61,8 +62,12 @@ struct History {
     bool last_whole = false;
     std::string last_name;
     uint64_t state = 0, saved = 0, next_state = 1;
+    uint64_t fence = 0;  // 0: none; else the first state a step may reach
     char* name_field = nullptr;
     size_t name_size = 0;
+    // The name of the last entire-image save, and the name field then: a
+    // load or an append that renames the image makes it stale.
+    std::string saved_as, saved_over;
     std::vector<uint8_t> swap_buffer;
 };
 History history;
@@ -152,6 +157,8 @@ bool take_snapshot(Snapshot& out, size_t size) {
     out.scroll_x = view.scroll_x;
     out.scroll_y = view.scroll_y;
     out.name = history.name_field ? std::string(history.name_field) : std::string();
+    out.saved_as = history.saved_as;
+    out.saved_over = history.saved_over;
     out.size = size;
     if (size) store_read_row(out.rows.get(), uint32_t(size), 0, 0);
     return true;
@@ -168,6 +175,8 @@ void put_snapshot(const Snapshot& snap) {
     clear_rows_from(uint16_t(snap.size / std::max<uint16_t>(1, layout.row_stride)));
     if (history.name_field && history.name_size)
         std::snprintf(history.name_field, history.name_size, "%s", snap.name.c_str());
+    history.saved_as = snap.saved_as;
+    history.saved_over = snap.saved_over;
     apply_layout();
     update_scroll_limits();
     prepare_result_half();
@@ -180,6 +189,8 @@ size_t snapshot_size() { return size_t(snapshot_rows()) * store_layout.row_strid
 const char* step(std::deque<Change>& from, std::deque<Change>& to, bool undoing) {
     History& h = history;
     if (from.empty()) return nullptr;
+    // Changes are numbered by the state they made, in the order made.
+    if (h.fence && from.back().state_after < h.fence) return nullptr;
     Change c = std::move(from.back());
     from.pop_back();
     h.used -= c.bytes;
@@ -229,6 +240,8 @@ void history_reset(size_t budget_bytes) {
     h.budget = budget_bytes;
     h.state = h.saved = 0;
     h.next_state = 1;
+    h.fence = 0;
+    h.saved_as.clear();
 }
 
 void history_set_name_field(char* field, size_t size) {
@@ -313,7 +326,27 @@ const char* undo_change() { return step(history.undo, history.redo, true); }
 const char* redo_change() { return step(history.redo, history.undo, false); }
 bool last_step_was_whole() { return history.last_whole; }
 
-void history_mark_saved() { history.saved = history.state; }
+void history_set_fence() { history.fence = history.next_state; }
+void history_clear_fence() { history.fence = 0; }
+bool history_fence_set() { return history.fence != 0; }
+
+void history_mark_saved() {
+    history.saved = history.state;
+    history.saved_as.clear();
+}
+
+void history_mark_saved_as(const char* name) {
+    History& h = history;
+    h.saved = h.state;
+    h.saved_as = name ? name : "";
+    h.saved_over = h.name_field ? h.name_field : "";
+}
+
+const char* history_shown_name() {
+    const History& h = history;
+    if (h.saved_as.empty() || !h.name_field || h.saved_over != h.name_field) return nullptr;
+    return h.saved_as.c_str();
+}
 
 void history_forget() {
     History& h = history;
@@ -322,6 +355,7 @@ void history_forget() {
     clear_list(h.redo);
     h.state = h.next_state++;
     h.saved = h.state;
+    h.saved_as.clear();
 }
 
 bool history_unsaved() { return history.state != history.saved; }

@@ -51,9 +51,22 @@ const char* redo_change();
 // Whether the last undo or redo put back a whole image (the caller then
 // lays out the window again).
 bool last_step_was_whole();
+// A fence in the history: while it stands, undo and redo reach only the
+// changes made after it was set (those of preview mode, which writes the
+// result half and records nothing, must not undo what came before).
+void history_set_fence();
+void history_clear_fence();
+bool history_fence_set();
 
 // The state last saved or loaded: an entire-image save marks it; so does a
 // load, which also forgets a history that no longer fits the new image.
 void history_mark_saved();
+// An entire-image save under a name: marks the state saved and keeps the
+// name for history_shown_name, which then names the image after the file
+// that holds it, until a load (history_mark_saved, history_forget).
+void history_mark_saved_as(const char* name);
+// The name the image was last saved to, while it still applies (the name
+// field is as it was at that save); nullptr when it was last loaded.
+const char* history_shown_name();
 void history_forget();
 bool history_unsaved();

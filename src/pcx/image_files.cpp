@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/errors.h"
 #include "pcx/image_rows.h"
@@ -28,6 +29,7 @@ const char* usual_reason(uint16_t code) {
 
 // The 8-bit reader's own refusals, from the header it read.
 void explain_pcx_result(uint16_t code) {
+    if (*load_reason()) return;
     if (code == ERR_NOT_PCX) {
         if (pcx_header[0] == 10)
             set_load_reason("PCX version %d is not supported", pcx_header[1]);
@@ -35,8 +37,79 @@ void explain_pcx_result(uint16_t code) {
             set_load_reason("not a PCX, PNG or netpbm image");
     } else if (code == ERR_IMAGE_TOO_WIDE) {
         const unsigned w = uint16_t((pcx_header[8] | pcx_header[9] << 8) - (pcx_header[4] | pcx_header[5] << 8) + 1);
-        set_load_reason("%u pixels wide, more than 2048", w);
+        set_load_reason("%u pixels wide, more than %u", w, unsigned(image_width_limit()));
     }
+}
+
+// Reads the image from file, which stands at its start and can seek.
+uint16_t read_seekable(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+    uint8_t start[128];
+    const size_t got = std::fread(start, 1, sizeof start, file);
+    if (is_png(start, got)) {
+        std::rewind(file);
+        return read_png(file, buffer, first_row, mode);
+    }
+    if (is_pnm(start, got)) {
+        std::rewind(file);
+        return read_pnm(file, buffer, first_row, mode);
+    }
+    if (got == sizeof start && is_pcx_variant(start)) {
+        std::memcpy(pcx_header, start, sizeof pcx_header);
+        return read_pcx_variant(file, start, buffer, first_row, mode);
+    }
+    std::rewind(file);
+    const uint16_t result = pcx_read_file(file, buffer, first_row, mode);
+    if (result) explain_pcx_result(result);
+    return result;
+}
+
+// The bytes of a stream already read, then the rest of the stream: a reader
+// that cannot seek back sees the stream from its start.
+struct Replay {
+    const uint8_t* start;
+    size_t size, at;
+    std::FILE* rest;
+};
+
+ssize_t replay_read(void* cookie, char* out, size_t count) {
+    Replay& r = *static_cast<Replay*>(cookie);
+    if (r.at < r.size) {
+        const size_t n = count < r.size - r.at ? count : r.size - r.at;
+        std::memcpy(out, r.start + r.at, n);
+        r.at += n;
+        return ssize_t(n);
+    }
+    const size_t n = std::fread(out, 1, count, r.rest);
+    return n == 0 && std::ferror(r.rest) ? -1 : ssize_t(n);
+}
+
+// A PCX from a stream: read whole, since its palette is at its end.
+uint16_t read_whole(std::FILE* stream, const uint8_t* start, size_t got, uint8_t* buffer,
+                    uint16_t first_row, int mode) {
+    std::vector<uint8_t> bytes(start, start + got);
+    uint8_t block[64 * 1024];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, stream)) > 0;) bytes.insert(bytes.end(), block, block + n);
+    if (std::ferror(stream)) {
+        set_load_reason("%s", std::strerror(errno));
+        return ERR_READING_FILE;
+    }
+    if (bytes.empty()) {
+        set_load_reason("no data");
+        return ERR_READING_FILE;
+    }
+    std::FILE* file = fmemopen(bytes.data(), bytes.size(), "rb");
+    if (!file) {
+        set_load_reason("%s", std::strerror(errno));
+        return ERR_READING_FILE;
+    }
+    const uint16_t result = read_seekable(file, buffer, first_row, mode);
+    std::fclose(file);
+    return result;
+}
+
+// A refusal by a row sink is the sink's to explain.
+void report_unless_sink(const char* path, uint16_t code) {
+    if (code && !(code == ERR_WRITING_FILE && row_sink())) report_load_failure(path, code);
 }
 
 }  // namespace
@@ -54,28 +127,36 @@ uint16_t load_image_file(uint8_t* buffer, const char* name, uint16_t first_row, 
         report_load_failure(name, ERR_READING_FILE);
         return ERR_READING_FILE;
     }
-    uint8_t start[128];
-    const size_t got = std::fread(start, 1, sizeof start, file);
-    uint16_t result;
-    bool pcx_8_bit = false;
-    if (is_png(start, got)) {
-        std::rewind(file);
-        result = read_png(file, buffer, first_row, mode);
-    } else if (is_pnm(start, got)) {
-        std::rewind(file);
-        result = read_pnm(file, buffer, first_row, mode);
-    } else if (got == sizeof start && is_pcx_variant(start)) {
-        std::memcpy(pcx_header, start, sizeof pcx_header);
-        result = read_pcx_variant(file, start, buffer, first_row, mode);
-    } else {
-        pcx_8_bit = true;
-    }
+    const uint16_t result = read_seekable(file, buffer, first_row, mode);
     std::fclose(file);
-    if (pcx_8_bit) {
-        // The 8-bit reader opens the file itself and stays as it is.
-        result = pcx_read(buffer, name, first_row, mode);
-        if (result) explain_pcx_result(result);
+    report_unless_sink(name, result);
+    return result;
+}
+
+uint16_t load_image_stream(std::FILE* stream, const char* name, uint8_t* buffer, uint16_t first_row,
+                           int mode) {
+    set_load_reason("%s", "");
+    uint8_t start[128];
+    size_t got = 0;
+    for (size_t n; got < sizeof start && (n = std::fread(start + got, 1, sizeof start - got, stream)) > 0;)
+        got += n;
+    uint16_t result;
+    if (is_png(start, got) || is_pnm(start, got)) {
+        Replay replay{start, got, 0, stream};
+        cookie_io_functions_t io{};
+        io.read = replay_read;
+        std::FILE* file = fopencookie(&replay, "rb", io);
+        if (!file) {
+            set_load_reason("%s", std::strerror(errno));
+            result = ERR_READING_FILE;
+        } else {
+            result = is_png(start, got) ? read_png(file, buffer, first_row, mode)
+                                        : read_pnm(file, buffer, first_row, mode);
+            std::fclose(file);
+        }
+    } else {
+        result = read_whole(stream, start, got, buffer, first_row, mode);
     }
-    if (result) report_load_failure(name, result);
+    report_unless_sink(name, result);
     return result;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/errors.h"
+#include "core/state.h"
 #include "pcx/pcx_reader.h"
 #include "pcx/pcx_report.h"
 #include "store/layout.h"
@@ -15,27 +16,43 @@ struct LoadReport {
     char reason[200] = "";
 };
 LoadReport report;
+const RowSink* sink = nullptr;
 
 }  // namespace
 
-void begin_image(ImageRows& rows, uint8_t* buffer, uint16_t width, uint32_t depth,
-                 uint16_t first_row, int mode) {
+void set_row_sink(const RowSink* s) { sink = s; }
+
+const RowSink* row_sink() { return sink; }
+
+uint32_t image_width_limit() { return sink ? sink->max_width : uint32_t(MAX_WIDTH); }
+
+uint16_t begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t depth,
+                     uint16_t first_row, int mode) {
     rows.buffer = buffer;
     rows.width = width;
     rows.depth = depth;
     rows.mode = mode;
     rows.stored = 0;
-    rows.first_row = begin_image_rows(width, first_row, mode);
+    rows.first_row = 0;
+    if (sink) return sink->begin(sink->context, width, depth, &rows.buffer);
+    // The store path: the width was checked against MAX_WIDTH.
+    rows.first_row = begin_image_rows(static_cast<uint16_t>(width), first_row, mode);
     prepare_image_rows(rows.first_row, depth);
     zero_bytes(buffer, 0, store_layout.row_stride);
+    return 0;
 }
 
 uint32_t image_room(const ImageRows&) {
+    if (sink) return UINT32_MAX;
     const int32_t room = store_layout.max_image_depth - int32_t(store_layout.image_depth);
     return room > 0 ? uint32_t(room) : 0;
 }
 
 uint16_t put_image_row(ImageRows& rows) {
+    if (sink) {
+        ++rows.stored;
+        return sink->put(sink->context, rows.buffer);
+    }
     StoreLayout& s = store_layout;
     if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) {
         set_load_reason("only the first %u rows fit in memory", unsigned(rows.stored));
@@ -51,7 +68,9 @@ uint16_t put_image_row(ImageRows& rows) {
     return 0;
 }
 
-void end_image(const ImageRows& rows) { end_image_rows(rows.width, rows.mode); }
+void end_image(const ImageRows& rows) {
+    if (!sink) end_image_rows(static_cast<uint16_t>(rows.width), rows.mode);
+}
 
 void set_load_reason(const char* format, ...) {
     va_list args;

@@ -13,6 +13,7 @@
 #include "pcx/pcx_codec.h"
 #include "pcx/gray_level.h"
 #include "pcx/image_files.h"
+#include "pcx/image_rows.h"
 #include "pcx/pcx_report.h"
 #include "platform/threads.h"
 #include "view/view_layout.h"
@@ -33,13 +34,6 @@ constexpr size_t READ_BUFFER_SIZE = 256 * 1024;
 
 uint16_t header_word(int offset) {
     return static_cast<uint16_t>(pcx_header[offset] | (pcx_header[offset + 1] << 8));
-}
-
-// Closes the file and passes the code on, so that every early return of
-// pcx_read closes what it opened.
-uint16_t close_with(std::FILE* file, uint16_t code) {
-    std::fclose(file);
-    return code;
 }
 
 // Checks the header and reads the palette. Touches nothing but pcx_header and
@@ -64,6 +58,39 @@ void lay_out_empty_store(uint16_t width) {
     store_layout.row_stride = stride;
     compute_capacity();
     clear_rows_from(0);
+}
+
+// Whether the store can take no more rows. A sink takes every row.
+bool store_full() {
+    return !row_sink() && static_cast<int32_t>(store_layout.image_depth) >= store_layout.max_image_depth;
+}
+
+// A decoded row into the store below image row image_row, or to the sink
+// that takes the rows instead. 0, or the sink's error.
+uint16_t keep_row(const uint8_t* row, uint32_t image_row) {
+    if (const RowSink* sink = row_sink()) return sink->put(sink->context, row);
+    StoreLayout& s = store_layout;
+    store_write_row(row, s.row_stride, image_row + s.top_row, 0);
+    ++s.image_depth;
+    return 0;
+}
+
+// What a sink is told of a window that holds no pixel: a maximum below its
+// minimum (the editor keeps its own rules for such headers), or wider than
+// a line can be. 0 when the window holds an image, or a width or depth of
+// 0, which the sink refuses itself.
+uint16_t check_window_for_sink() {
+    const uint16_t x_min = header_word(4), y_min = header_word(6);
+    const uint16_t x_max = header_word(8), y_max = header_word(10);
+    if (uint32_t(x_max) + 1 < x_min || uint32_t(y_max) + 1 < y_min) {
+        set_load_reason("the header's image window (%u, %u) to (%u, %u) is empty", x_min, y_min, x_max, y_max);
+        return ERR_NOT_GRAY_PCX;
+    }
+    if (uint32_t(x_max) - x_min + 1 > 0xFFFF) {
+        set_load_reason("65536 pixels wide, more than a PCX line holds");
+        return ERR_NOT_GRAY_PCX;
+    }
+    return 0;
 }
 
 // Whether a read changed the store's shape or the image's size.
@@ -220,16 +247,16 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
     // leaves the last pixels of the row before, which are mapped again.
     const bool flip_as_stored = map_kind == GrayMapKind::INVERT && bytes_per_line >= width;
     const uint8_t flip = flip_as_stored ? 0xFF : 0;
-    zero_bytes(buffer, 0, s.row_stride);
+    // A sink's buffer comes zeroed, and no longer than the image's row.
+    if (!row_sink()) zero_bytes(buffer, 0, s.row_stride);
     for (uint16_t i = from; i < depth; ++i) {
-        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
         if (!decode_row(source, buffer, width, bytes_per_line, flip) ||
             (source.file && std::ferror(source.file)))
             return ERR_READING_FILE;
         if (!flip_as_stored) map_row(map_kind, buffer, width);
-        store_write_row(buffer, s.row_stride, uint32_t(first_row) + i + s.top_row, 0);
-        ++s.image_depth;
+        if (uint16_t code = keep_row(buffer, uint32_t(first_row) + i)) return code;
     }
     return 0;
 }
@@ -247,6 +274,9 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
 // whatever the number of threads.
 constexpr uint32_t LOAD_TASK_ROWS = 16;
 constexpr uint32_t LOAD_GROUP_ROWS = 256;
+// Fewer rows to a group of a wide image, so that the groups in flight stay
+// a few megabytes (every image up to 4096 pixels wide has whole groups).
+constexpr size_t LOAD_GROUP_BYTES = size_t(1) << 20;
 // Groups decoded and not yet stored: enough that a worker the system puts
 // aside in the middle of a task holds up the stores, not the decoding.
 constexpr uint32_t LOAD_GROUPS = 8;
@@ -310,14 +340,11 @@ void decode_task(void* context, uint32_t task) {
 // the one-thread load.
 uint16_t store_group(DecodeGroup& g, uint16_t depth, uint16_t first_row) {
     platform::finish_tasks(g.tasks);
-    StoreLayout& s = store_layout;
     for (uint32_t k = 0; k < g.count; ++k) {
         const uint16_t i = static_cast<uint16_t>(g.first + k);
-        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
-        store_write_row(g.rows.data() + k * g.pitch, s.row_stride, uint32_t(first_row) + i + s.top_row,
-                        0);
-        ++s.image_depth;
+        if (uint16_t code = keep_row(g.rows.data() + k * g.pitch, uint32_t(first_row) + i)) return code;
     }
     return 0;
 }
@@ -331,7 +358,9 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     StoreLayout& s = store_layout;
     const GrayMapKind map_kind = classify_gray_map();
     const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
-    const size_t pitch = std::max<size_t>(width, s.row_stride);
+    const size_t pitch = row_sink() ? width : std::max<size_t>(width, s.row_stride);
+    const uint32_t group_rows =
+        uint32_t(std::clamp<size_t>(LOAD_GROUP_BYTES / std::max<size_t>(pitch, 1), LOAD_TASK_ROWS, LOAD_GROUP_ROWS));
     // Whatever ends the load, no task is left running on its groups.
     struct FinishGroups {
         ~FinishGroups() {
@@ -340,7 +369,8 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     } finish_groups;
     // No more rows are decoded than the store takes: the one after them is
     // refused before it is read.
-    const int32_t room = std::max<int32_t>(0, s.max_image_depth - int32_t(s.image_depth));
+    const int32_t room =
+        row_sink() ? int32_t(depth) : std::max<int32_t>(0, s.max_image_depth - int32_t(s.image_depth));
     const uint16_t wanted = static_cast<uint16_t>(std::min<int32_t>(depth, room));
 
     // The bytes being scanned: at[pos .. length). A file starts with an
@@ -359,7 +389,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         if (started - written == LOAD_GROUPS)
             if (uint16_t code = store_oldest()) return code;
         DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
-        const uint32_t want = std::min<uint32_t>(LOAD_GROUP_ROWS, wanted - scanned);
+        const uint32_t want = std::min<uint32_t>(group_rows, wanted - scanned);
         const uint32_t found =
             length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
         if (found) {
@@ -373,7 +403,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
             g.pitch = pitch;
             g.flip = flip;
             g.map_kind = flip ? GrayMapKind::SAME : map_kind;
-            g.rows.resize(LOAD_GROUP_ROWS * pitch);
+            g.rows.resize(group_rows * pitch);
             g.tasks.run = decode_task;
             g.tasks.context = &g;
             g.tasks.count = (found + LOAD_TASK_ROWS - 1) / LOAD_TASK_ROWS;
@@ -416,12 +446,12 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     if (scanned < depth) {
         // The row that could not be read whole, or the first one the store
         // has no room for, ends the load as it does with one thread.
-        if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) return ERR_MEMORY_FOR_IMAGE;
+        if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(scanned, depth);
         return ERR_READING_FILE;
     }
     // The row buffer ends with the last row, as after the one-thread load.
-    if (started) {
+    if (started && !row_sink()) {
         const DecodeGroup& last = decode_groups[(started - 1) % LOAD_GROUPS];
         std::memcpy(buffer, last.rows.data() + (last.count - 1) * pitch, s.row_stride);
     }
@@ -454,17 +484,29 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     // command reports it and changes nothing.
     std::FILE* file = std::fopen(name, "rb");
     if (!file) return ERR_READING_FILE;
+    const uint16_t code = pcx_read_file(file, buffer, first_row, mode);
+    std::fclose(file);
+    return code;
+}
 
-    if (uint16_t code = read_header_and_palette(file)) return close_with(file, code);
+uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+    if (uint16_t code = read_header_and_palette(file)) return code;
 
     const uint16_t width = static_cast<uint16_t>(header_word(8) - header_word(4) + 1);
     const uint16_t depth = static_cast<uint16_t>(header_word(10) - header_word(6) + 1);
     const uint16_t bytes_per_line = header_word(66);
-    if (width > MAX_WIDTH) return close_with(file, ERR_IMAGE_TOO_WIDE);
-    if (std::fseek(file, 128, SEEK_SET) != 0) return close_with(file, ERR_SEEKING_IMAGE);
+    const RowSink* sink = row_sink();
+    if (sink)
+        if (uint16_t code = check_window_for_sink()) return code;
+    if (width > image_width_limit()) return ERR_IMAGE_TOO_WIDE;
+    if (std::fseek(file, 128, SEEK_SET) != 0) return ERR_SEEKING_IMAGE;
 
-    first_row = begin_image_rows(width, first_row, mode);
-    prepare_image_rows(first_row, depth);
+    if (sink) {
+        if (uint16_t code = sink->begin(sink->context, width, depth, &buffer)) return code;
+    } else {
+        first_row = begin_image_rows(width, first_row, mode);
+        prepare_image_rows(first_row, depth);
+    }
     build_gray_map();
     // The rows are read in large blocks; nothing else reads the file after
     // this point.
@@ -475,9 +517,8 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
                   BlockSource source{file, read_ahead, read_ahead, false};
                   return read_rows(source, buffer, width, bytes_per_line, depth, first_row);
               }();
-    if (code) return close_with(file, code);
-    std::fclose(file);
-    end_image_rows(width, mode);
+    if (code) return code;
+    if (!sink) end_image_rows(width, mode);
     return 0;
 }
 

@@ -26,6 +26,9 @@ bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode);
 // be opened or its header read: nothing changed; or its rows ended early or
 // failed: the rows read so far stay).
 uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
+// The same from an open file that stands at its start and can seek (the
+// file stays open). With a row sink set the rows go to the sink.
+uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode);
 // The store's side of every image reader. Before the first row: a New load
 // empties the image, and a store without an image takes the shape of one
 // width pixels wide; returns the image row where the file's first row goes

@@ -106,7 +106,7 @@ void index_densities(const uint8_t* header, Kind kind, uint8_t* density) {
 
 // One decoded line into width densities.
 void line_to_row(const uint8_t* in, Kind kind, uint16_t bytes_per_line, const uint8_t* density,
-                 uint8_t* row, uint16_t width) {
+                 uint8_t* row, uint32_t width) {
     if (kind.bits == 8) {
         planes_to_density(in, in + bytes_per_line, in + 2 * bytes_per_line, row, width);
         return;
@@ -150,8 +150,8 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
         return ERR_NOT_GRAY_PCX;
     }
     const uint32_t width = uint32_t(x_max) - x_min + 1, depth = uint32_t(y_max) - y_min + 1;
-    if (width > MAX_WIDTH) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+    if (width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     if (uint32_t(bytes_per_line) * 8 < width * kind.bits) {
@@ -163,7 +163,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
     index_densities(header, kind, density);
 
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(width), depth, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, width, depth, first_row, mode)) return code;
     Source in{file, read_block, read_block, read_block, false};
     const uint32_t length = uint32_t(bytes_per_line) * kind.planes;
     for (uint32_t y = 0; y < depth; ++y) {
@@ -172,7 +172,7 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
             set_load_reason("the file ends in row %u of %u", unsigned(y + 1), unsigned(depth));
             return ERR_READING_FILE;
         }
-        line_to_row(line, kind, bytes_per_line, density, buffer, static_cast<uint16_t>(width));
+        line_to_row(line, kind, bytes_per_line, density, rows.buffer, width);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);

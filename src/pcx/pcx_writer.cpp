@@ -3,6 +3,7 @@
 #include "pcx/pcx_writer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,8 +26,10 @@ void put_word(int offset, uint16_t value) {
     pcx_header[offset + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-uint16_t abandon(platform::ReplacementFile& temp) {
+// A failed save says why on standard error; the screen shows the code's message.
+uint16_t abandon(const char* name, platform::ReplacementFile& temp) {
     platform::abandon_replacement(temp);
+    platform::say_save_failed(name, temp);
     pcx_saving(false);
     return ERR_WRITING_FILE;
 }
@@ -53,7 +56,7 @@ struct EncodeGroup {
     std::vector<uint8_t> encoded;  // each task's part: 2 x width a row
     size_t lengths[GROUP_TASKS];
     uint32_t count = 0;            // rows in the group
-    uint16_t width = 0;
+    uint32_t width = 0;
     platform::TaskSet tasks;
 };
 
@@ -135,6 +138,93 @@ bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint
     return true;
 }
 
+namespace {
+
+// ---- Rows as they come -------------------------------------------------------
+//
+// The same groups, filled from rows handed over one at a time rather than
+// read from the store: a group is started when it is full, and written once
+// GROUPS_IN_FLIGHT later ones wait behind it. A group holds about
+// STREAM_GROUP_BYTES of pixels, so that the memory in flight stays a few
+// megabytes at any width. Rows are encoded one by one, so the bytes do not
+// depend on how they are grouped.
+constexpr size_t STREAM_GROUP_BYTES = size_t(1) << 20;
+
+struct PcxStream {
+    std::FILE* file = nullptr;
+    uint32_t width = 0;
+    uint32_t group_rows = 0;
+    uint32_t started = 0, written = 0;  // groups
+    uint32_t filled = 0;                // rows in the group being filled
+    bool ok = false;
+};
+
+PcxStream stream;
+EncodeGroup stream_groups[GROUPS_IN_FLIGHT];
+
+void write_oldest_stream_group() {
+    EncodeGroup& g = stream_groups[stream.written++ % GROUPS_IN_FLIGHT];
+    platform::finish_tasks(g.tasks);
+    if (stream.ok && !write_group(stream.file, g)) stream.ok = false;
+}
+
+void start_stream_group() {
+    EncodeGroup& g = stream_groups[stream.started++ % GROUPS_IN_FLIGHT];
+    g.count = stream.filled;
+    stream.filled = 0;
+    g.tasks.run = encode_task;
+    g.tasks.context = &g;
+    g.tasks.count = (g.count + TASK_ROWS - 1) / TASK_ROWS;
+    g.tasks.next = 0;
+    g.tasks.done = 0;
+    platform::start_tasks(g.tasks);
+}
+
+}  // namespace
+
+bool pcx_stream_begin(std::FILE* file, uint32_t width, uint32_t depth) {
+    pcx_stream_abandon();
+    if (width == 0 || depth == 0 || width > 0xFFFF || depth > 0xFFFF) return false;
+    stream.file = file;
+    stream.width = width;
+    stream.group_rows = uint32_t(std::clamp<size_t>(STREAM_GROUP_BYTES / width, 1, GROUP_ROWS));
+    stream.ok = write_pcx_header(file, uint16_t(width), uint16_t(depth)) == sizeof pcx_header;
+    return stream.ok;
+}
+
+bool pcx_stream_row(const uint8_t* densities) {
+    if (!stream.ok) return false;
+    EncodeGroup& g = stream_groups[stream.started % GROUPS_IN_FLIGHT];
+    if (stream.filled == 0) {
+        // The slot is free once the group that last used it is written.
+        if (stream.started - stream.written == GROUPS_IN_FLIGHT) write_oldest_stream_group();
+        g.width = stream.width;
+        g.rows.resize(size_t(stream.group_rows) * stream.width);
+        g.encoded.resize(size_t(stream.group_rows) * 2 * stream.width);
+    }
+    std::memcpy(g.rows.data() + size_t(stream.filled) * stream.width, densities, stream.width);
+    if (++stream.filled == stream.group_rows) start_stream_group();
+    return stream.ok;
+}
+
+bool pcx_stream_end() {
+    if (stream.ok && stream.filled) start_stream_group();
+    while (stream.written < stream.started) write_oldest_stream_group();
+    const bool ok = stream.ok && write_pcx_palette(stream.file) == sizeof buffers.pcx_gray_palette;
+    pcx_stream_abandon();
+    return ok;
+}
+
+void pcx_stream_abandon() {
+    for (EncodeGroup& g : stream_groups) {
+        platform::finish_tasks(g.tasks);
+        // A later, narrower stream must not keep a wide one's memory.
+        std::vector<uint8_t>().swap(g.rows);
+        std::vector<uint8_t>().swap(g.encoded);
+    }
+    stream = PcxStream{};
+}
+
 size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
     std::memset(pcx_header, 0, sizeof pcx_header);
     pcx_header[0] = 10;  // manufacturer
@@ -160,12 +250,14 @@ size_t write_pcx_palette(std::FILE* file) {
 uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
                    uint16_t depth) {
     if (platform::free_clusters() == 0) {
+        platform::say_save_failed(name, std::strerror(ENOSPC));
         return ERR_DISK_SPACE;
     }
     const StoreLayout& s = store_layout;
     // The stored row is read whole into row_buffer_a; columns past it do
     // not exist.
     if (static_cast<uint32_t>(first_column) + width > s.row_stride) {
+        platform::say_save_failed(name, "the area lies outside the image");
         pcx_saving(false);
         return ERR_WRITING_FILE;
     }
@@ -174,16 +266,18 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     // failed save never truncates or half-writes an existing file.
     platform::ReplacementFile temp;
     if (!platform::begin_replacement(name, temp)) {
+        platform::say_save_failed(name, temp);
         pcx_saving(false);
         return ERR_WRITING_FILE;
     }
     pcx_saving(true);
-    if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(temp);
+    if (write_pcx_header(temp.file, width, depth) != sizeof pcx_header) return abandon(name, temp);
 
-    if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(temp);
-    if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(temp);
+    if (!write_pcx_rows(temp.file, first_column, width, first_row, depth)) return abandon(name, temp);
+    if (write_pcx_palette(temp.file) != sizeof buffers.pcx_gray_palette) return abandon(name, temp);
 
     const bool saved = platform::commit_replacement(temp);
+    if (!saved) platform::say_save_failed(name, temp);
     pcx_saving(false);
     return saved ? 0 : ERR_WRITING_FILE;
 }

@@ -18,3 +18,13 @@ size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth);
 // Encodes into out (at least 2 x count bytes); returns the bytes produced.
 size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out);
 size_t write_pcx_palette(std::FILE* file);
+
+// A PCX file written a row at a time as the rows come, for an image that is
+// never in the store: the header, each row of width densities, then the
+// palette; the bytes are those pcx_write gives for the same image. At most
+// 65535 x 65535 pixels (the header's words). Each call returns false once
+// writing failed; end and abandon leave no task running.
+bool pcx_stream_begin(std::FILE* file, uint32_t width, uint32_t depth);
+bool pcx_stream_row(const uint8_t* densities);
+bool pcx_stream_end();
+void pcx_stream_abandon();

@@ -9,7 +9,10 @@
 #endif
 
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
@@ -33,7 +36,8 @@ struct PngRead {
     ImageRows rows;
     uint16_t result = 0;
     uint8_t palette_density[256];
-    std::vector<uint8_t>* pixels = nullptr;  // one row, or every row kept when interlaced
+    std::vector<uint8_t>* pixels = nullptr;         // one row
+    std::unique_ptr<uint8_t[]>* held = nullptr;    // every row kept when interlaced
 };
 
 void on_error(png_structp png, png_const_charp message) {
@@ -45,15 +49,27 @@ void on_warning(png_structp, png_const_charp) {}
 
 // One row of unpacked samples (1 per pixel, or 3 for colour) into densities.
 void to_density(const PngRead& r, const uint8_t* samples, int channels, bool palette) {
-    const uint16_t width = r.rows.width;
-    uint8_t* out = r.buffer;
+    const uint32_t width = r.rows.width;
+    uint8_t* out = r.rows.buffer;
     if (channels == 3) {
         interleaved_to_density(samples, 3, out, width);
     } else if (palette) {
-        for (uint16_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
+        for (uint32_t x = 0; x < width; ++x) out[x] = r.palette_density[samples[x]];
     } else {
-        for (uint16_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
+        for (uint32_t x = 0; x < width; ++x) out[x] = static_cast<uint8_t>(255 - samples[x]);
     }
+}
+
+// Room for the kept rows and a scratch row, or nullptr when there is none.
+// A sink keeps every row of an interlaced image, which may be more than the
+// machine has. The memory is not cleared: a page is taken only when the
+// decoder first writes to it, so that a short file claiming a huge image
+// costs little, and every pixel is written by one of the passes before it
+// is read.
+uint8_t* hold_rows(std::unique_ptr<uint8_t[]>& held, uint32_t kept, size_t row_bytes) {
+    if (row_bytes != 0 && size_t(kept) + 1 > SIZE_MAX / row_bytes) return nullptr;
+    held.reset(new (std::nothrow) uint8_t[(size_t(kept) + 1) * row_bytes]);
+    return held.get();
 }
 
 // The part that may jump back: header, transforms, rows.
@@ -65,8 +81,8 @@ uint16_t decode(PngRead& r) {
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     const int bit_depth = png_get_bit_depth(r.png, r.info);
     const int colour = png_get_color_type(r.png, r.info);
-    if (width > png_uint_32(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+    if (width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
@@ -93,7 +109,7 @@ uint16_t decode(PngRead& r) {
                 static_cast<uint8_t>(255 - gray_level(entries[k].red, entries[k].green, entries[k].blue));
     }
 
-    begin_image(r.rows, r.buffer, static_cast<uint16_t>(width), height, r.first_row, r.mode);
+    if (uint16_t code = begin_image(r.rows, r.buffer, width, height, r.first_row, r.mode)) return code;
     if (passes == 1) {
         r.pixels->resize(row_bytes);
         for (png_uint_32 y = 0; y < height; ++y) {
@@ -107,14 +123,19 @@ uint16_t decode(PngRead& r) {
         // are kept whole until the last pass; the others pass through one
         // scratch row.
         const uint32_t kept = height < image_room(r.rows) ? height : image_room(r.rows);
-        r.pixels->resize((size_t(kept) + 1) * row_bytes);
-        uint8_t* scratch = r.pixels->data() + size_t(kept) * row_bytes;
+        uint8_t* const rows = hold_rows(*r.held, kept, row_bytes);
+        if (!rows) {
+            set_load_reason("an interlaced image of %u x %u pixels is held whole, and there is no memory for it",
+                            unsigned(width), unsigned(height));
+            return ERR_MEMORY_FOR_IMAGE;
+        }
+        uint8_t* scratch = rows + size_t(kept) * row_bytes;
         for (int pass = 0; pass < passes; ++pass)
             for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(r.png, y < kept ? r.pixels->data() + size_t(y) * row_bytes : scratch, nullptr);
+                png_read_row(r.png, y < kept ? rows + size_t(y) * row_bytes : scratch, nullptr);
         for (png_uint_32 y = 0; y < height; ++y) {
             if (y >= kept) return put_image_row(r.rows);
-            to_density(r, r.pixels->data() + size_t(y) * row_bytes, channels, palette);
+            to_density(r, rows + size_t(y) * row_bytes, channels, palette);
             if (uint16_t code = put_image_row(r.rows)) return code;
         }
     }
@@ -129,12 +150,14 @@ bool is_png(const uint8_t* start, size_t size) { return size >= 8 && png_sig_cmp
 
 uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
     std::vector<uint8_t> pixels;
+    std::unique_ptr<uint8_t[]> held;
     PngRead r;
     r.file = file;
     r.buffer = buffer;
     r.first_row = first_row;
     r.mode = mode;
     r.pixels = &pixels;
+    r.held = &held;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (!r.png) return ERR_READING_FILE;
     r.info = png_create_info_struct(r.png);
@@ -185,8 +208,8 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     const uint32_t width = big_endian(bytes.data() + 16), height = big_endian(bytes.data() + 20);
-    if (width > uint32_t(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(width), MAX_WIDTH);
+    if (width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > MAX_DECODED_BYTES) {
@@ -201,11 +224,11 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(width), height, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, width, height, first_row, mode)) return code;
     for (uint32_t y = 0; y < height; ++y) {
         if (image_room(rows) == 0) return put_image_row(rows);
         // Alpha is ignored: every fourth byte is skipped.
-        interleaved_to_density(rgba.data() + size_t(y) * width * 4, 4, buffer, width);
+        interleaved_to_density(rgba.data() + size_t(y) * width * 4, 4, rows.buffer, width);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);

@@ -164,8 +164,8 @@ uint16_t read_header(Input& in, Header& h) {
                         unsigned(h.height), unsigned(h.maxval));
         return ERR_READING_FILE;
     }
-    if (h.width > uint32_t(MAX_WIDTH)) {
-        set_load_reason("%u pixels wide, more than %d", unsigned(h.width), MAX_WIDTH);
+    if (h.width > image_width_limit()) {
+        set_load_reason("%u pixels wide, more than %u", unsigned(h.width), unsigned(image_width_limit()));
         return ERR_IMAGE_TOO_WIDE;
     }
     return 0;
@@ -187,7 +187,7 @@ uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
     std::vector<uint8_t> bytes(size_t(h.width) * 6);
 
     ImageRows rows;
-    begin_image(rows, buffer, static_cast<uint16_t>(h.width), h.height, first_row, mode);
+    if (uint16_t code = begin_image(rows, buffer, h.width, h.height, first_row, mode)) return code;
     for (uint32_t y = 0; y < h.height; ++y) {
         if (image_room(rows) == 0) return put_image_row(rows);
         const bool complete = h.raw() ? read_raw_row(in, h, bytes, samples.data())
@@ -197,7 +197,7 @@ uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
                             unsigned(h.height));
             return ERR_READING_FILE;
         }
-        samples_to_row(samples.data(), h, scale, buffer);
+        samples_to_row(samples.data(), h, scale, rows.buffer);
         if (uint16_t code = put_image_row(rows)) return code;
     }
     end_image(rows);

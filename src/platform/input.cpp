@@ -114,6 +114,11 @@ bool advance_script(Poll poll) {
                 }
                 pop_event();
                 continue;
+            case EventKind::CLOSE:
+                // As the window's close button: the next poll takes it.
+                state.close_requested = true;
+                pop_event();
+                continue;
             case EventKind::IDLE:
                 if (--e.a <= 0) pop_event();
                 return false;

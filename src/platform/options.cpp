@@ -1,10 +1,12 @@
 // The command line: the image to open, preparing a working folder, and the
 // options that choose the backend and serve testing.
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "platform/desktop.h"
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 const char* USAGE =
     "usage: quillora [options] [FILE.PCX]\n"
     "       quillora --init [FOLDER]\n"
-    "       quillora --convert IN OUT\n"
+    "       quillora --convert IN OUT [--to pgm|png|pcx]\n"
     "  FILE.PCX              load this image (any path) after the title screen\n"
     "  --init [FOLDER]       copy the five default files and the sample images into\n"
     "                        FOLDER (default: the current folder), keeping files there\n"
@@ -37,7 +39,10 @@ const char* USAGE =
     "  --print-preview JOB.PRN OUT.png\n"
     "                        write each page of a printer stream as a 1-bit PNG and end\n"
     "  --convert IN OUT      write the image IN (PCX, PNG, PBM, PGM or PPM) as an 8-bit\n"
-    "                        gray OUT.pcx, OUT.png or OUT.pgm and end\n"
+    "                        gray OUT.pcx, OUT.png or OUT.pgm and end; any size the\n"
+    "                        formats hold; - is standard input or output\n"
+    "  --to pgm|png|pcx      the kind --convert writes, whatever OUT's name (needed\n"
+    "                        for OUT -)\n"
     "  --disk-full           testing aid: report no free space on the current drive\n"
     "  -h, --help            show this text\n"
     "  --version             show the version\n"
@@ -65,9 +70,25 @@ bool parse_number(const char* text, long minimum, long maximum, long& value) {
     return true;
 }
 
+// One line that says what was wrong and where to look; not the whole usage.
 int bad(const char* message, const char* what) {
-    std::fprintf(stderr, "quillora: %s%s\n%s", message, what, USAGE);
+    std::fprintf(stderr, "quillora: %s%s\nTry 'quillora --help' for more information.\n", message, what);
     return 2;
+}
+
+// A value missing or out of its range; the range is in the message.
+int bad_value(const char* option, const char* text, const char* range) {
+    const std::string said = std::string(option) + (text ? std::string(": '") + text + "'" : ": none") + " (" +
+                             range + ")";
+    return bad("bad value for ", said.c_str());
+}
+
+// The number after option, between minimum and maximum; or the exit code 2
+// after the message.
+bool number_after(const char* option, const char* text, long minimum, long maximum, long& value, int& code) {
+    if (parse_number(text, minimum, maximum, value)) return true;
+    code = bad_value(option, text, (std::to_string(minimum) + ".." + std::to_string(maximum)).c_str());
+    return false;
 }
 
 }  // namespace
@@ -79,6 +100,7 @@ int parse_options(int argc, char** argv, Options& options) {
         const char* arg = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         long n = 0;
+        int code = 2;
         if (options_ended || arg[0] != '-' || !arg[1]) {
             // The one image to open (or, after --init, the folder).
             std::string& target = init ? init_folder_path : options.open_path;
@@ -123,19 +145,26 @@ int parse_options(int argc, char** argv, Options& options) {
             if (!in || !*in || !out || !*out) return bad("two files needed after ", arg);
             options.convert_in = in;
             options.convert_out = out;
+        } else if (!std::strcmp(arg, "--to")) {
+            const char* v = value();
+            std::string kind = v ? v : "";
+            for (char& ch : kind) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+            if (kind != "pgm" && kind != "png" && kind != "pcx") return bad_value(arg, v, "pgm, png or pcx");
+            options.convert_to = kind;
         } else if (!std::strcmp(arg, "--scale")) {
-            if (!parse_number(value(), 1, 16, n)) return bad("bad value for ", arg);
+            if (!number_after(arg, value(), 1, 16, n, code)) return code;
             options.scale = int(n);
         } else if (!std::strcmp(arg, "--memory")) {
-            if (!parse_number(value(), 1, 4194303, n)) return bad("bad value for ", arg);
+            if (!number_after(arg, value(), 1, 4194303, n, code)) return code;
             options.memory_kb = uint32_t(n);
         } else if (!std::strcmp(arg, "--undo-memory")) {
-            if (!parse_number(value(), 0, 65536, n)) return bad("bad value for ", arg);
+            if (!number_after(arg, value(), 0, 65536, n, code)) return code;
             options.undo_memory_mb = uint32_t(n);
         } else {
             return bad("unknown option ", arg);
         }
     }
+    if (!options.convert_to.empty() && options.convert_in.empty()) return bad("--to goes with --convert", "");
     if (init) {
         // A new string rather than "." assigned in place, which makes GCC 12
         // warn about an overlap that cannot happen.

@@ -42,6 +42,7 @@ struct Options {
     // --convert IN OUT: write an image file as a gray PCX, PNG or PGM and end.
     std::string convert_in;
     std::string convert_out;
+    std::string convert_to;  // --to: pcx, png or pgm; empty: by OUT's ending
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
@@ -225,6 +226,8 @@ struct ReplacementFile {
     uint64_t written = 0;     // bytes written to the temporary so far
     uint64_t written_back = 0;  // of those, the bytes handed to the disk early
     std::vector<char> buffer;   // the stream's, alive until it is closed
+    int write_error = 0;        // errno of the first write that failed
+    std::string failure;        // why the save failed: the system's reason or the program's own
 
     ReplacementFile() = default;
     ReplacementFile(const ReplacementFile&) = delete;
@@ -244,6 +247,12 @@ bool begin_replacement(const char* target, ReplacementFile& replacement);
 bool commit_replacement(ReplacementFile& replacement);
 // Closes and removes the temporary (nothing when none is open).
 void abandon_replacement(ReplacementFile& replacement);
+// After a save failed: writes "quillora: PATH: reason" on standard error,
+// with the reason the replacement recorded (the system's, or the program's
+// own such as "is a folder").
+void say_save_failed(const std::string& path, const ReplacementFile& replacement);
+// The same line with a reason of the caller's.
+void say_save_failed(const std::string& path, const char* reason);
 // Removes the temporaries of saves in folder that no running process is
 // writing (the creator named in the file name is gone and no one holds the
 // file's lock); anything else there is left alone.
@@ -273,6 +282,11 @@ uint8_t printer_write(const uint8_t* bytes, size_t count);
 // time-out) for it to end and counts a failing exit as an I/O error. Returns
 // the job's final status (error bits when anything in it failed).
 uint8_t printer_end_job();
+// After a job that failed (printer_status or printer_end_job gave error
+// bits): writes "quillora: PATH: reason" on standard error, with the
+// system's reason for the first failure of the job or the program's own
+// (a printer that took nothing for the time-out, a command that failed).
+void say_printer_failed();
 
 }  // namespace platform
 

@@ -23,7 +23,7 @@ namespace platform::detail {
 enum class EventKind {
     KEY, MOVE, PRESS, RELEASE, SHOT, IDLE,
     WAIT, MENU, ANSWER, CHOOSE, VALUE, EXPECT, EXPECT_NOT,
-    DROP
+    DROP, CLOSE
 };
 enum class PollGate { NONE, KEY, MOUSE };
 

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform_state.h"
 #ifdef __EMSCRIPTEN__
@@ -40,6 +42,10 @@ constexpr uint16_t KEY_ESC_CODE = 27;
 bool draining = false;
 // Esc came while the port was waited for: the rest of the job is dropped.
 bool cancelled = false;
+// Why the job failed, from its first failure on; kept after the port closes
+// until the next job fails or the reason is said.
+std::string fault_reason;
+std::string last_reason;
 
 int timeout_ms() {
     const char* text = std::getenv("QUILLORA_PRINTER_TIMEOUT_MS");
@@ -135,7 +141,18 @@ bool open_port(bool for_bytes) {
     return state.printer_fd >= 0;
 }
 
-void fail(uint8_t bits) { state.printer_fault |= bits; }
+// The first failure of a job gives its reason.
+void fail(uint8_t bits, const std::string& reason) {
+    if (!state.printer_fault) fault_reason = reason;
+    state.printer_fault |= bits;
+}
+
+void fail_with_errno(uint8_t bits, int error) { fail(bits, std::strerror(error ? error : EIO)); }
+
+std::string seconds_text(int ms) {
+    const int whole = ms / 1000, tenths = ms % 1000 / 100;
+    return tenths ? std::to_string(whole) + "." + std::to_string(tenths) : std::to_string(whole);
+}
 
 // Writes everything buffered, waiting for the port at most the time-out at a
 // time; an Esc while it waits drops the rest of the job.
@@ -147,7 +164,7 @@ bool drain(bool watch_esc) {
     }
     if (state.printer_fault) return false;
     if (state.printer_fd < 0) {
-        fail(PRINTER_IO_ERROR);
+        fail_with_errno(PRINTER_IO_ERROR, EBADF);
         return false;
     }
     draining = true;
@@ -160,17 +177,18 @@ bool drain(bool watch_esc) {
         }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-            fail(errno == ENOSPC ? PRINTER_OUT_OF_PAPER | PRINTER_IO_ERROR : PRINTER_IO_ERROR);
+            fail_with_errno(errno == ENOSPC ? PRINTER_OUT_OF_PAPER | PRINTER_IO_ERROR : PRINTER_IO_ERROR,
+                            errno);
             break;
         }
         const int ready = wait_writable(watch_esc);
         if (cancelled) break;
         if (ready == 0) {
-            fail(PRINTER_TIME_OUT);
+            fail(PRINTER_TIME_OUT, "the printer took nothing for " + seconds_text(timeout_ms()) + " seconds");
             break;
         }
         if (ready < 0) {
-            fail(PRINTER_IO_ERROR);
+            fail_with_errno(PRINTER_IO_ERROR, errno ? errno : EIO);
             break;
         }
     }
@@ -219,8 +237,15 @@ void finish_command(bool watch_esc) {
     }
     end_group(pid, ended);
     if (cancelled) return;
-    if (!ended) fail(PRINTER_TIME_OUT);
-    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(PRINTER_IO_ERROR);
+    if (!ended)
+        fail(PRINTER_TIME_OUT, "the printer command had not ended " + seconds_text(limit) +
+                                   " seconds after its job and was stopped");
+    else if (WIFSIGNALED(status))
+        fail(PRINTER_IO_ERROR, std::string("the printer command was ended by signal ") +
+                                   std::to_string(WTERMSIG(status)));
+    else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        fail(PRINTER_IO_ERROR, "the printer command failed with exit status " +
+                                   std::to_string(WEXITSTATUS(status)));
 }
 
 // Closes the port at the end of a job; a job ended by Esc fails nothing.
@@ -241,7 +266,9 @@ uint8_t close_port(bool watch_esc) {
         if (esc != keys.end()) keys.erase(esc);
     }
     state.printer_buffer.clear();
+    if (state.printer_fault) last_reason = fault_reason;
     state.printer_fault = 0;
+    fault_reason.clear();
     cancelled = false;
     return status;
 }
@@ -260,7 +287,7 @@ void printer_flush() {
 }  // namespace detail
 
 uint8_t printer_status() {
-    if (!state.printer_fault && !open_port(false)) fail(PRINTER_IO_ERROR);
+    if (!state.printer_fault && !open_port(false)) fail_with_errno(PRINTER_IO_ERROR, errno);
     return status_now();
 }
 
@@ -268,7 +295,7 @@ uint8_t printer_write(const uint8_t* bytes, size_t count) {
     if (state.printer_fault) return status_now();
     if (cancelled) return READY;
     if (!open_port(true)) {
-        fail(PRINTER_IO_ERROR);
+        fail_with_errno(PRINTER_IO_ERROR, errno);
         return status_now();
     }
     std::vector<uint8_t>& buffer = state.printer_buffer;
@@ -278,6 +305,12 @@ uint8_t printer_write(const uint8_t* bytes, size_t count) {
 }
 
 uint8_t printer_print(uint8_t byte) { return printer_write(&byte, 1); }
+
+void say_printer_failed() {
+    const std::string& reason = state.printer_fault ? fault_reason : last_reason;
+    std::fprintf(stderr, "quillora: %s: %s\n", state.options.printer_path.c_str(),
+                 reason.empty() ? std::strerror(EIO) : reason.c_str());
+}
 
 void set_printer_path(const std::string& path) {
     detail::printer_close();

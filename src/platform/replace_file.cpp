@@ -29,6 +29,29 @@ std::string folder_of(const std::string& name) {
     return slash == 0 ? std::string("/") : name.substr(0, slash);
 }
 
+// What a target that is not a regular file is, for the reason of the failure.
+const char* kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "is a folder";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device";
+    if (S_ISFIFO(mode)) return "is a pipe";
+    return "is not a plain file";
+}
+
+// Records the reason of a failed step: errno's (EIO when a step was failed
+// for a test, which sets none), left in errno too for a caller that reads
+// it; false, for the caller to return.
+bool failed(ReplacementFile& replacement, int error) {
+    if (!error) error = EIO;
+    if (replacement.failure.empty()) replacement.failure = std::strerror(error);
+    errno = error;
+    return false;
+}
+
+bool failed_as(ReplacementFile& replacement, const char* reason) {
+    if (replacement.failure.empty()) replacement.failure = reason;
+    return false;
+}
+
 // What the replaced file had that its replacement keeps, and its other names.
 struct OldFile {
     bool exists = false;
@@ -42,30 +65,33 @@ struct OldFile {
 // names. False when that is not a regular file (a folder, a FIFO, a device),
 // a link leads nowhere, or the file may not be written; old.mode is that of
 // the file replaced, or what a plain create gives.
-bool resolve_target(const char* name, std::string& resolved, OldFile& old) {
+// The reason of a refusal goes into the replacement's failure.
+bool resolve_target(const char* name, ReplacementFile& replacement, OldFile& old) {
+    std::string& resolved = replacement.target;
     struct stat st;
     if (::lstat(name, &st) != 0) {
-        if (errno != ENOENT) return false;
+        if (errno != ENOENT) return failed(replacement, errno);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         old = OldFile{};
         old.mode = 0666 & ~mask;
-        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
         resolved = name;
         return true;
     }
     if (S_ISLNK(st.st_mode)) {
-        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
         char* real = ::realpath(name, nullptr);  // fails for a link to nothing or a loop
-        if (!real) return false;
+        if (!real) return failed(replacement, errno);
         resolved = real;
         std::free(real);
-        if (::stat(resolved.c_str(), &st) != 0) return false;
+        if (::stat(resolved.c_str(), &st) != 0) return failed(replacement, errno);
     } else {
-        if (save_step_fails(SaveStep::ALLOCATION)) return false;
+        if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
         resolved = name;
     }
-    if (!S_ISREG(st.st_mode) || ::access(resolved.c_str(), W_OK) != 0) return false;
+    if (!S_ISREG(st.st_mode)) return failed_as(replacement, kind_of(st.st_mode));
+    if (::access(resolved.c_str(), W_OK) != 0) return failed(replacement, errno);
     old.exists = true;
     old.mode = st.st_mode & 07777;
     old.owner = st.st_uid;
@@ -153,11 +179,17 @@ ssize_t write_temporary(void* cookie, const char* data, size_t size) {
     while (done < size) {
         if (save_step_fails(SaveStep::WRITE)) {
             errno = EIO;
+            replacement.write_error = EIO;
             return 0;
         }
         const ssize_t n = ::write(fd, data + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return 0;  // the stream records the error
+        if (n <= 0) {
+            // The stream records the error; the reason is kept for the message.
+            if (n == 0) errno = EIO;
+            if (!replacement.write_error) replacement.write_error = errno;
+            return 0;
+        }
         done += size_t(n);
     }
     replacement.written += done;
@@ -215,9 +247,11 @@ void set_sync_function(SyncFunction sync) { sync_function = sync ? sync : ::fsyn
 
 bool begin_replacement(const char* target, ReplacementFile& replacement) {
     abandon_replacement(replacement);
+    replacement.failure.clear();
+    replacement.write_error = 0;
     OldFile old;
-    if (!resolve_target(target, replacement.target, old)) return false;
-    if (save_step_fails(SaveStep::ALLOCATION)) return false;
+    if (!resolve_target(target, replacement, old)) return false;
+    if (save_step_fails(SaveStep::ALLOCATION)) return failed(replacement, ENOMEM);
     const std::string folder = folder_of(replacement.target);
     // What a run ended by SIGKILL (or a power cut) left there goes first.
     remove_stale_temporaries(folder);
@@ -229,7 +263,7 @@ bool begin_replacement(const char* target, ReplacementFile& replacement) {
         replacement.fd = ::mkostemp(replacement.temp_path.data(), O_CLOEXEC);
         if (replacement.fd < 0) {
             replacement.temp_path.clear();
-            return false;
+            return failed(replacement, errno);
         }
         replacement.guard = detail::guard_temporary(replacement.temp_path.c_str());
     }
@@ -241,6 +275,7 @@ bool begin_replacement(const char* target, ReplacementFile& replacement) {
     replacement.written_back = 0;
     replacement.file = open_temporary_stream(replacement);
     if (!replacement.file) {
+        failed(replacement, ENOMEM);
         ::close(replacement.fd);
         replacement.fd = -1;
         ::unlink(replacement.temp_path.c_str());
@@ -255,13 +290,19 @@ bool commit_replacement(ReplacementFile& replacement) {
     if (!file) return false;
     replacement.file = nullptr;
     bool ok = std::fflush(file) == 0 && !std::ferror(file);
+    if (!ok) failed(replacement, replacement.write_error ? replacement.write_error : errno);
     // On the disk before it replaces the old file.
-    ok = ok && !save_step_fails(SaveStep::SYNC) && sync_function(replacement.fd) == 0;
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && !save_step_fails(SaveStep::RENAME) &&
-         std::rename(replacement.temp_path.c_str(), replacement.target.c_str()) == 0;
+    if (ok && save_step_fails(SaveStep::SYNC)) ok = failed(replacement, EIO);
+    if (ok) errno = 0;
+    if (ok && sync_function(replacement.fd) != 0) ok = failed(replacement, errno);
+    int error = errno;  // of the failure, if any: the clean-up below keeps it
+    if (std::fclose(file) != 0 && ok) ok = failed(replacement, error = errno);
+    if (ok && save_step_fails(SaveStep::RENAME)) ok = failed(replacement, error = EIO);
+    if (ok && std::rename(replacement.temp_path.c_str(), replacement.target.c_str()) != 0)
+        ok = failed(replacement, error = errno);
     if (!ok) ::unlink(replacement.temp_path.c_str());
     forget_temporary(replacement);
+    if (!ok) errno = error ? error : EIO;
     // The rename gave the name a new file; the old one lives on under its
     // other hard links.
     if (ok && replacement.other_names)
@@ -272,10 +313,20 @@ bool commit_replacement(ReplacementFile& replacement) {
 }
 
 void abandon_replacement(ReplacementFile& replacement) {
+    // A caller abandons a save whose write failed: that is its reason.
+    if (replacement.write_error) failed(replacement, replacement.write_error);
     if (replacement.file) std::fclose(replacement.file);
     replacement.file = nullptr;
     if (!replacement.temp_path.empty()) ::unlink(replacement.temp_path.c_str());
     forget_temporary(replacement);
+}
+
+void say_save_failed(const std::string& path, const char* reason) {
+    std::fprintf(stderr, "quillora: %s: %s\n", path.c_str(), reason && *reason ? reason : std::strerror(EIO));
+}
+
+void say_save_failed(const std::string& path, const ReplacementFile& replacement) {
+    say_save_failed(path, replacement.failure.c_str());
 }
 
 }  // namespace platform

@@ -118,9 +118,10 @@ const Usage USAGES[] = {
     {"exit", 0, 0, "none"},
     {"menu", 1, size_t(-1), "1 or more: WORD ..."},
     {"answer", 1, 1, "1: yes or no"},
-    {"choose", 1, 1, "1: NAME"},
+    {"choose", 1, size_t(-1), "1: NAME"},
     {"value", 1, 1, "1: N"},
     {"drop", 1, 1, "1: FILE"},
+    {"close", 0, 0, "none"},
 };
 
 const Usage* usage_of(const std::string& command) {
@@ -224,6 +225,9 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
     if (command == "wait") {
         if (!want()) return false;
         dynamic(EventKind::WAIT, "wait", "");
+    } else if (command == "close") {
+        if (!want()) return false;
+        out.push_back({EventKind::CLOSE});
     } else if (command == "menu") {
         if (!want()) return false;
         for (size_t i = 0; i < args.size(); ++i)
@@ -243,8 +247,9 @@ bool parse_line(std::string line, std::vector<ScriptEvent>& out, std::string& er
         }
         dynamic(EventKind::ANSWER, "answer", word);
     } else if (command == "choose") {
+        // The name is the rest of the line: an 8.3 name may hold blanks.
         if (!want()) return false;
-        dynamic(EventKind::CHOOSE, "choose", args[0]);
+        dynamic(EventKind::CHOOSE, "choose", rest_of_line());
     } else if (command == "value") {
         int n;
         if (!want()) return false;
@@ -417,6 +422,17 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
     throw ProgramExit{4};
 }
 
+// The message lines' text, without "Press any key to continue" (the line
+// that only says a key is waited for).
+std::string shown_message(const UiShown& shown) {
+    std::string text;
+    for (const std::string& line : shown.message_lines) {
+        if (line.empty() || line == "Press any key to continue") continue;
+        text += (text.empty() ? "" : " / ") + line;
+    }
+    return text;
+}
+
 UiShown shown_now(const ScriptEvent& e) {
     if (!state.ui_seam.describe) script_fails(e, "the program does not say what it shows");
     UiShown shown;
@@ -459,6 +475,10 @@ void run_menu_word(ScriptEvent& e, const UiShown& shown) {
         state.script.push_front(esc);
         return;
     }
+    // A message that waits for a key is why no menu line waits: say it.
+    const std::string message = shown_message(shown);
+    if (shown.waiting == UiWait::ANY_KEY && !message.empty())
+        script_fails(e, "no item " + quoted(e.file) + " on the menu line; the screen shows \"" + message + "\"");
     script_fails(e, "no item " + quoted(e.file) + " on the menu line (" +
                         (shown.menu_items.empty() ? std::string("none waits for a choice")
                                                   : "items: " + joined(shown.menu_items)) +

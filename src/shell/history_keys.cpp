@@ -3,9 +3,11 @@
 #include "shell/history_keys.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "display/render.h"
+#include "display/zoom_view.h"
 #include "history/undo.h"
 #include "pcx/pcx_reader.h"
 #include "platform/keys.h"
@@ -17,6 +19,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "ui/shown.h"
 
 namespace {
 
@@ -37,17 +40,31 @@ bool in_menu_tree(const MenuDescriptor& line) {
     return false;
 }
 
-// The confirmation File > Exit asks; No puts the menu line back as it was
-// (its highlight and the block saved under it included).
-void ask_before_closing() {
+// The image's name as the title shows it, without the field's blanks.
+std::string shown_name() {
+    const char* saved_as = history_shown_name();
+    std::string n = saved_as ? saved_as : image_file_name;
+    while (!n.empty() && n.back() == ' ') n.pop_back();
+    return n;
+}
+
+// The confirmation File > Exit asks, with the question written above it;
+// No puts the menu line back as it was (its highlight and the block saved
+// under it included) and clears the question.
+void ask_before_closing(const MenuDescriptor& menu) {
     std::vector<uint8_t> line(platform::block_bytes(0, 0, 639, 15));
     platform::save_block(0, 0, 639, 15, line.data());
     const size_t kept_size = screen_block_capacity(screen_blocks.menu_highlight);
     std::vector<uint8_t> kept(screen_blocks.menu_highlight, screen_blocks.menu_highlight + kept_size);
+    show_close_question(shown_name().c_str());
     const bool yes = confirm();
     if (yes) exit_normally();
+    clear_message_area();
     std::copy(kept.begin(), kept.end(), screen_blocks.menu_highlight);
     platform::put_block(0, 0, line.data());
+    // The menu line is back: so is the record of what it shows.
+    for (int id = 0; id < MENU_LINE_COUNT; ++id)
+        if (&menu_descriptor(id) == &menu) note_menu_line_shown(menu_state.line_blocks[id]);
 }
 
 void show_step(const char* name, int done, int nothing) {
@@ -58,7 +75,19 @@ void show_step(const char* name, int done, int nothing) {
     show_history_message(done, name);
 }
 
+// Preview mode fences the history when it starts: its operations write
+// only the result half and are not kept, so undo must not reach past them
+// into the changes before it. Zoom_In suspends preview mode while its views
+// paint the source: that is still preview mode here. Every change is made
+// from a menu line, which calls this before and after.
+void follow_preview_mode() {
+    const bool on = store_layout.preview_mode || zoom_row_limit != 0;
+    if (on && !history_fence_set()) history_set_fence();
+    if (!on && history_fence_set()) history_clear_fence();
+}
+
 bool take_key(uint16_t key, const MenuDescriptor& line) {
+    follow_preview_mode();
     refresh_window_state();
     if (key == KEY_F1) {
         show_help_screen();
@@ -66,7 +95,7 @@ bool take_key(uint16_t key, const MenuDescriptor& line) {
     }
     if (!in_menu_tree(line)) return false;
     if (platform::take_close_request()) {
-        ask_before_closing();
+        ask_before_closing(line);
         return true;
     }
     if (key == 0) return false;
@@ -101,13 +130,18 @@ std::string window_title_text(bool image_present, const char* name, bool unsaved
 
 void refresh_window_state() {
     const bool unsaved = store_layout.image_present && history_unsaved();
-    platform::set_window_title(window_title_text(store_layout.image_present, image_file_name, unsaved));
+    platform::set_window_title(window_title_text(store_layout.image_present, shown_name().c_str(), unsaved));
     platform::set_close_needs_asking(unsaved);
 }
 
+// With no memory for undo there never is anything: say why. In preview
+// mode both keys reach only what was done since it began.
 void undo_command() {
-    // With no memory for undo there never is anything: say why.
     if (history_budget() == 0) return show_history_message(HISTORY_UNDO_OFF);
-    show_step(undo_change(), HISTORY_UNDONE, HISTORY_NOTHING_TO_UNDO);
+    show_step(undo_change(), HISTORY_UNDONE,
+              history_fence_set() ? HISTORY_NOTHING_IN_PREVIEW : HISTORY_NOTHING_TO_UNDO);
 }
-void redo_command() { show_step(redo_change(), HISTORY_REDONE, HISTORY_NOTHING_TO_REDO); }
+void redo_command() {
+    show_step(redo_change(), HISTORY_REDONE,
+              history_fence_set() ? HISTORY_NOTHING_IN_PREVIEW : HISTORY_NOTHING_TO_REDO);
+}

@@ -16,7 +16,7 @@ int run_program(int argc, char** argv) {
     platform::remove_stale_temporaries(".");
     if (!options.print_preview_job.empty())
         return print_preview_command(options.print_preview_job, options.print_preview_out);
-    if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out);
+    if (!options.convert_in.empty()) return convert_command(options.convert_in, options.convert_out, options.convert_to);
     if (!platform::init(options)) return platform::init_error_code();
     code = 0;
     history_reset(size_t(options.undo_memory_mb) << 20);

@@ -75,10 +75,11 @@ struct FileList {
     }
 };
 
-// Fills chooser.file_names and chooser.file_name_table with at most 200 names in ascending
-// byte order; returns how many.
-int collect_names(const std::vector<std::string>& found) {
-    int n = 0;
+// Appends the names found to chooser.file_names and chooser.file_name_table
+// from entry first on, as many as fit in MAX_LISTED_FILES, and sorts the ones
+// it added in ascending byte order; returns the count in the table.
+int collect_names(const std::vector<std::string>& found, int first = 0) {
+    int n = first;
     for (const std::string& name : found) {
         if (n == MAX_LISTED_FILES) break;
         // Names are 8.3; a longer one is cut to the 12 characters that fit.
@@ -86,10 +87,14 @@ int collect_names(const std::vector<std::string>& found) {
         chooser.file_name_table[n] = chooser.file_names[n];
         ++n;
     }
-    std::sort(chooser.file_name_table, chooser.file_name_table + n,
+    std::sort(chooser.file_name_table + first, chooser.file_name_table + n,
               [](const char* a, const char* b) { return std::strcmp(a, b) < 0; });
     return n;
 }
+
+// The kinds of image File > Load opens besides PCX; the reader tells them
+// apart by their content.
+constexpr const char* OTHER_IMAGE_PATTERNS[] = {"*.PNG", "*.PGM", "*.PPM", "*.PBM"};
 
 // Whatever ends the list, the pointer gets the whole screen back and a right
 // button that accepted is let go first, so that it does not also answer the
@@ -102,20 +107,25 @@ void leave_list() {
 
 }  // namespace
 
-int choose_file(const char* pattern) {
+namespace {
+
+// The list of groups of names (each group sorted by itself, in turn), or
+// the error with pattern when there is no name at all.
+int choose_from(const std::vector<std::vector<std::string>>& groups, const char* pattern) {
     save_screen_block(23, 67, 170, 452, buffers.screen_save_block);
     frame_box(LIST_X1 - 1, LIST_Y1 - 1, LIST_X2 + 1, 448, 1, background_color);
     vertical_scroll_bar(0, 0, MAX_LISTED_FILES, BAR_X, BAR_Y, BAR_TRAVEL, false);
 
-    const std::vector<std::string> found = platform::find_files(pattern);
-    if (found.empty()) {
+    int count = 0;
+    for (const std::vector<std::string>& found : groups) count = collect_names(found, count);
+    if (count == 0) {
         report_error(ERR_NO_FILES, pattern);
         restore_panel_area();
         return -1;
     }
 
     FileList list;
-    list.n = collect_names(found);
+    list.n = count;
     list.top_limit = list.n > VISIBLE_LINES ? list.n - VISIBLE_LINES : list.n;
     const bool fits = list.n <= VISIBLE_LINES;
 
@@ -185,6 +195,19 @@ int choose_file(const char* pattern) {
 
     leave_list();
     return list.valid ? list.top + list.sel : -1;
+}
+
+}  // namespace
+
+int choose_file(const char* pattern) { return choose_from({platform::find_files(pattern)}, pattern); }
+
+int choose_image_file() {
+    std::vector<std::string> others;
+    for (const char* pattern : OTHER_IMAGE_PATTERNS) {
+        const std::vector<std::string> found = platform::find_files(pattern);
+        others.insert(others.end(), found.begin(), found.end());
+    }
+    return choose_from({platform::find_files("*.PCX"), others}, "*.PCX");
 }
 
 int read_name_key() {

@@ -38,8 +38,8 @@ const char* const HELP_LINES[] = {
     " --undo-memory MB (512 unless set; 0 turns it off), the oldest dropped first.",
     " The window's title marks unsaved changes with *.",
     "",
-    " Everything else: the README (share/doc/quillora/README.md where the",
-    " program is installed) and the manual page, man quillora.",
+    " Every menu item: docs/menus.md (share/doc/quillora/menus.md installed);",
+    " everything else: the README beside it and the manual page, man quillora.",
 };
 const int HELP_LINE_COUNT = int(sizeof HELP_LINES / sizeof *HELP_LINES);
 

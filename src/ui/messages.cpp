@@ -55,6 +55,7 @@ constexpr const char* STATUS_TEXTS[] = {
 
 constexpr const char* HISTORY_TEXTS[] = {
     "Undone: %s", "Redone: %s", "Nothing to undo", "Nothing to redo", "Undo is off (--undo-memory 0)",
+    "Nothing to undo in preview mode",
 };
 
 size_t history_shown = 0;  // characters of the history message on the line
@@ -114,8 +115,15 @@ void show_status(int kind) {
     show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
 }
 
+void show_close_question(const char* name) {
+    clear_message_area();
+    std::snprintf(message_buffer, sizeof message_buffer, "Unsaved changes to %s. Exit anyway?",
+                  name ? name : "");
+    show_message_buffer(MESSAGE_LINE_4, MESSAGE_COLUMN);
+}
+
 const char* history_text(int kind) {
-    if (kind < HISTORY_UNDONE || kind > HISTORY_UNDO_OFF) return nullptr;
+    if (kind < HISTORY_UNDONE || kind > HISTORY_NOTHING_IN_PREVIEW) return nullptr;
     return HISTORY_TEXTS[kind - 1];
 }
 

@@ -19,6 +19,7 @@ constexpr int HISTORY_REDONE = 2;
 constexpr int HISTORY_NOTHING_TO_UNDO = 3;
 constexpr int HISTORY_NOTHING_TO_REDO = 4;
 constexpr int HISTORY_UNDO_OFF = 5;
+constexpr int HISTORY_NOTHING_IN_PREVIEW = 6;
 
 constexpr int PROGRESS_SHIFT = 3;  // callers pass total >> PROGRESS_SHIFT as step
 
@@ -34,9 +35,12 @@ const char* status_text(int kind);
 // waits for a key or button, clears the message area. name: only for 23.
 void report_error(ErrorCode code, const char* name = nullptr);
 void show_status(int kind);
-// "Undone: NAME", "Redone: NAME", "Nothing to undo", "Nothing to redo" or
-// "Undo is off (--undo-memory 0)" on the status line; it stays until
-// clear_history_message.
+// "Unsaved changes to NAME. Exit anyway?" on message line 4, the question
+// a close request asks with Yes/No.
+void show_close_question(const char* name);
+// "Undone: NAME", "Redone: NAME", "Nothing to undo", "Nothing to redo",
+// "Undo is off (--undo-memory 0)" or "Nothing to undo in preview mode" on
+// the status line; it stays until clear_history_message.
 const char* history_text(int kind);
 void show_history_message(int kind, const char* name = nullptr);
 // Blanks a message shown there (nothing when none is).

@@ -88,3 +88,26 @@ TEST(Manual, ListsEveryOptionTheUsageLists) {
 }
 
 }  // namespace
+
+namespace {
+
+// The FILES section names every kind of image the DESCRIPTION says the
+// program reads.
+TEST(Manual, FilesAgreeWithTheDescription) {
+    std::ifstream in(std::string(QUILLORA_SOURCE_DIR) + "/data/quillora.1");
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string page = text.str();
+    const size_t description = page.find(".SH DESCRIPTION"), options = page.find(".SH OPTIONS");
+    const size_t files = page.find(".SH FILES"), scripting = page.find(".SH SCRIPTING");
+    ASSERT_TRUE(description < options && files < scripting && scripting != std::string::npos);
+    const std::string said = page.substr(description, options - description);
+    const std::string listed = page.substr(files, scripting - files);
+    for (const char* kind : {"PNG", "PBM", "PGM", "PPM", "24-"}) {
+        EXPECT_NE(said.find(kind), std::string::npos) << kind;
+        EXPECT_NE(listed.find(kind), std::string::npos) << kind;
+    }
+    EXPECT_EQ(listed.find("read: version 5, 8 bits"), std::string::npos);
+}
+
+}  // namespace

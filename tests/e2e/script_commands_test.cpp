@@ -165,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "script.txt:1: menu: no item 'Sharpen' on the menu line (items: Image, Curve, "
                     "User_Filter)\n"},
         CommandCase{"WordAfterAMessage", "\nmenu Edit Filter\n", false, 4,
-                    "script.txt:2: menu: no item 'Filter' on the menu line (none waits for a "
-                    "choice)\n"},
+                    "script.txt:2: menu: no item 'Filter' on the menu line; the screen shows "
+                    "\"ERROR - No Image Present\"\n"},
         CommandCase{"NameNotInTheList", "menu File Load Image New\nchoose C.PCX\n", false, 4,
                     "script.txt:2: choose: no file 'C.PCX' in the list (files: A.PCX, B.PCX)\n"},
         CommandCase{"ChooseWithoutAList", "key Enter\nchoose A.PCX\n", false, 4,
@@ -357,18 +357,15 @@ TEST(WaitAfterNegative, LeavesEveryRowDone) {
 // ---- the worked example ----------------------------------------------------------
 
 // The guide's batch script, run over a folder by its shell loop: each result
-// is its own source sharpened, renamed after it.
-TEST(WorkedExample, SharpensAFolderAndNamesEachResultAfterItsSource) {
+// is its own source sharpened, under the source's name in sharp/.
+TEST(WorkedExample, SharpensAFolderIntoSharpUnderTheSourcesNames) {
     const std::string examples = std::string(QUILLORA_SOURCE_DIR) + "/scripts/examples/";
     const struct {
-        std::string source, result;
+        std::string source;
         Picture picture;
-        std::string sharpened;  // as the loop left it
     } scans[] = {
-        {"scan1.pcx", "scan1-sharp.pcx",
-         e2e::picture(40, 30, [](int x, int y) { return x < 20 ? 60 : 200 + y; }), ""},
-        {"SCAN2.PCX", "SCAN2-sharp.pcx",
-         e2e::picture(25, 17, [](int x, int y) { return (x * y * 9) & 255; }), ""},
+        {"scan1.pcx", e2e::picture(40, 30, [](int x, int y) { return x < 20 ? 60 : 200 + y; })},
+        {"SCAN2.PCX", e2e::picture(25, 17, [](int x, int y) { return (x * y * 9) & 255; })},
     };
     std::vector<std::string> results;
     {
@@ -380,9 +377,15 @@ TEST(WorkedExample, SharpensAFolderAndNamesEachResultAfterItsSource) {
         EXPECT_EQ(std::system(command.c_str()), 0) << f.read("loop.txt");
         EXPECT_FALSE(f.exists("SHARP.PCX"));
         for (const auto& scan : scans) {
-            EXPECT_TRUE(f.exists(scan.result)) << f.read("loop.txt");
-            results.push_back(f.read(scan.result));
+            EXPECT_TRUE(f.exists("sharp/" + scan.source)) << f.read("loop.txt");
+            results.push_back(f.read("sharp/" + scan.source));
         }
+        // A second run replaces nothing: each result there is refused.
+        EXPECT_NE(std::system(command.c_str()), 0);
+        EXPECT_NE(f.read("loop.txt").find("sharp/scan1.pcx exists; not replaced"), std::string::npos)
+            << f.read("loop.txt");
+        for (size_t i = 0; i < std::size(scans); ++i)
+            EXPECT_TRUE(f.read("sharp/" + scans[i].source) == results[i]);
     }
     // The batch script by itself on each source gives the same file.
     std::string batch;
@@ -406,6 +409,37 @@ TEST(WorkedExample, SharpensAFolderAndNamesEachResultAfterItsSource) {
     }
 }
 
+// A result already in sharp/ is kept, and the other images are sharpened.
+TEST(WorkedExample, KeepsAResultThatIsThereAlready) {
+    const Folder f;
+    f.write("scan1.pcx", e2e::gray_pcx_file(small(0)));
+    f.write("scan2.pcx", e2e::gray_pcx_file(small(100)));
+    std::filesystem::create_directories(f / "sharp");
+    f.write("sharp/scan1.pcx", "mine");
+    const std::string command = "sh '" QUILLORA_SOURCE_DIR "/scripts/examples/sharpen_all.sh' '" +
+                                f.path.string() + "' '" QUILLORA_BINARY "' 2>/dev/null >/dev/null";
+    EXPECT_NE(std::system(command.c_str()), 0);
+    EXPECT_EQ(f.read("sharp/scan1.pcx"), "mine");
+    EXPECT_TRUE(f.exists("sharp/scan2.pcx"));
+}
+
+// Without PROGRAM the loop runs the program ./run.sh built beside it.
+TEST(WorkedExample, FindsTheProgramTheRunCommandBuilt) {
+    const Folder f;
+    const std::filesystem::path tree = f / "tree";
+    std::filesystem::create_directories(tree / "scripts/examples");
+    std::filesystem::create_directories(tree / "build/release");
+    for (const char* name : {"sharpen_all.sh", "sharpen.txt"})
+        std::filesystem::copy_file(std::string(QUILLORA_SOURCE_DIR "/scripts/examples/") + name,
+                                   tree / "scripts/examples" / name);
+    std::filesystem::create_symlink(QUILLORA_BINARY, tree / "build/release/quillora");
+    f.write("scan1.pcx", e2e::gray_pcx_file(small(0)));
+    const std::string command = "PATH=/usr/bin:/bin sh '" + (tree / "scripts/examples/sharpen_all.sh").string() +
+                                "' '" + f.path.string() + "' >'" + (f / "loop.txt").string() + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << f.read("loop.txt");
+    EXPECT_TRUE(f.exists("sharp/scan1.pcx"));
+}
+
 // An image of the name the batch script saves under would be lost: the loop
 // does not start.
 TEST(WorkedExample, RefusesAFolderThatHoldsTheResultName) {
@@ -416,7 +450,7 @@ TEST(WorkedExample, RefusesAFolderThatHoldsTheResultName) {
                                 f.path.string() + "' '" QUILLORA_BINARY "' 2>/dev/null";
     EXPECT_NE(std::system(command.c_str()), 0);
     EXPECT_EQ(f.read("SHARP.PCX"), "mine");
-    EXPECT_FALSE(f.exists("scan1-sharp.pcx"));
+    EXPECT_FALSE(f.exists("sharp/scan1.pcx"));
 }
 
 }  // namespace

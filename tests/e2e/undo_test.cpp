@@ -174,7 +174,9 @@ TEST(UndoEndToEnd, ALoadAfterAFailedLoadKeepsTheHistory) {
             "shot failed.png\n" + save_image("AFTER") + EXIT;
         const e2e::Result r = e2e::run(f, script, {"sub/FIRST.PCX"});
         ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-        if (l.undone) EXPECT_TRUE(text_at(shot(f, "load.png"), 4, 5, l.undone));
+        if (l.undone) {
+            EXPECT_TRUE(text_at(shot(f, "load.png"), 4, 5, l.undone));
+        }
         EXPECT_TRUE(text_at(shot(f, "failed.png"), 4, 5, "Undone: New"));
         ASSERT_TRUE(f.exists("AFTER.PCX"));
         EXPECT_TRUE(f.read("AFTER.PCX") == f.read("BEFORE.PCX")) << "the image before the failed load";

@@ -236,3 +236,32 @@ TEST_F(UndoTest, ForgetStartsAFreshCleanHistory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fence (preview mode) keeps undo and redo to the changes made after it,
+// an entry undone before it out of redo's reach too; cleared, everything is
+// in reach again.
+TEST_F(UndoTest, AFenceKeepsStepsToTheChangesAfterIt) {
+    fill_change("Negative", area(0, 10, 0, 10), 1);
+    fill_change("Blur", area(0, 10, 0, 10), 2);
+    undo_change();  // Blur waits to be redone
+    const std::vector<uint8_t> before = store();
+    history_set_fence();
+    EXPECT_EQ(undo_change(), nullptr);
+    EXPECT_EQ(redo_change(), nullptr);
+    EXPECT_EQ(store(), before);
+
+    fill_change("Zoom_In", area(5, 2, 5, 2), 3);
+    EXPECT_STREQ(undo_change(), "Zoom_In");
+    EXPECT_EQ(store(), before);
+    EXPECT_EQ(undo_change(), nullptr);
+    EXPECT_STREQ(redo_change(), "Zoom_In");
+    EXPECT_EQ(redo_change(), nullptr);
+
+    history_clear_fence();
+    EXPECT_STREQ(undo_change(), "Zoom_In");
+    EXPECT_STREQ(undo_change(), "Negative");
+}
+
+}  // namespace

@@ -110,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"menu   # Edit", "line 1: "}, BadLine{"wait 10", "line 1: "},
                       BadLine{"exit now", "line 1: "}, BadLine{"answer", "line 1: "},
                       BadLine{"answer maybe", "line 1: "}, BadLine{"answer yes no", "line 1: "},
-                      BadLine{"choose", "line 1: "}, BadLine{"choose A.PCX B.PCX", "line 1: "},
+                      BadLine{"choose", "line 1: "}, BadLine{"choose # a comment, no name", "line 1: "},
                       BadLine{"value", "line 1: "}, BadLine{"value 1.5", "line 1: "},
                       BadLine{"value 40000", "line 1: "}, BadLine{"expect", "line 1: "},
                       BadLine{"expect-not  # nothing", "line 1: "}));
@@ -410,8 +410,11 @@ TEST_F(Shown, CommandsThatDoNotFitWhatIsShownEndTheRunWithCode4) {
          "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
         {"menu Edit Foo", UiWait::MENU, main_items, true,
          "script line 1: menu: no item 'Foo' on the menu line (items: File, Edit)\n"},
+        // A message waits for a key: the failure quotes it.
         {"\n\nmenu Foo", UiWait::ANY_KEY, {}, true,
-         "script line 3: menu: no item 'Foo' on the menu line (none waits for a choice)\n"},
+         "script line 3: menu: no item 'Foo' on the menu line; the screen shows \"Working...\"\n"},
+        {"menu Foo", UiWait::DRAG, {}, true,
+         "script line 1: menu: no item 'Foo' on the menu line (none waits for a choice)\n"},
         // A loop that Esc never leaves: the run ends rather than hang.
         {"menu Foo", UiWait::MENU, {"Ok"}, false,
          "script line 1: menu: no item 'Foo' on the menu line (items: Ok)\n"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -300,7 +301,12 @@ TEST_P(CommandLine, ReturnsTheExitCodeOrGoesOn) {
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(code, GetParam().code);
     if (code == 2) {
-        EXPECT_NE(err.find("usage:"), std::string::npos);
+        // One line that says what was wrong, then the hint; not the usage.
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+        EXPECT_EQ(err.find("usage:"), std::string::npos) << err;
+        const std::string hint = "\nTry 'quillora --help' for more information.\n";
+        EXPECT_TRUE(err.size() > hint.size() && err.compare(err.size() - hint.size(), hint.size(), hint) == 0)
+            << err;
     }
     if (code == 0) {
         EXPECT_FALSE(out.empty());
@@ -319,7 +325,38 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{{"--scale", "0"}, 2}, OptionCase{{"--scale", "3x"}, 2},
                       OptionCase{{"--scale", "17"}, 2}, OptionCase{{"--memory", "0"}, 2},
                       OptionCase{{"--memory", "-5"}, 2}, OptionCase{{"--memory", "4194304"}, 2},
-                      OptionCase{{"--memory", "65535"}, -1}, OptionCase{{"--printer"}, 2}));
+                      OptionCase{{"--memory", "65535"}, -1}, OptionCase{{"--printer"}, 2},
+                      OptionCase{{"--convert", "a.pcx", "-", "--to", "PNG"}, -1},
+                      OptionCase{{"--to", "png"}, 2}, OptionCase{{"--convert", "a", "b", "--to"}, 2}));
+
+// Every value out of its range names the range, so that the line alone
+// says what to type.
+TEST(CommandLineValues, BadValuesSayTheRange) {
+    const struct {
+        std::vector<std::string> args;
+        const char* first_line;
+    } cases[] = {
+        {{"--scale", "20"}, "quillora: bad value for --scale: '20' (1..16)"},
+        {{"--scale"}, "quillora: bad value for --scale: none (1..16)"},
+        {{"--memory", "0"}, "quillora: bad value for --memory: '0' (1..4194303)"},
+        {{"--undo-memory", "65537"}, "quillora: bad value for --undo-memory: '65537' (0..65536)"},
+        {{"--undo-memory", "-1"}, "quillora: bad value for --undo-memory: '-1' (0..65536)"},
+        {{"--convert", "a", "b", "--to", "jpg"}, "quillora: bad value for --to: 'jpg' (pgm, png or pcx)"},
+        {{"--to", "png"}, "quillora: --to goes with --convert"},
+        {{"--bogus"}, "quillora: unknown option --bogus"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"quillora"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        Options o;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(parse_options(int(argv.size()), argv.data(), o), 2) << c.first_line;
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.substr(0, err.find('\n')), c.first_line);
+    }
+}
 
 TEST(CommandLineValues, AreStored) {
     const char* args[] = {"quillora", "--headless", "--script", "s.txt", "--screenshot", "o.png",
@@ -333,6 +370,7 @@ TEST(CommandLineValues, AreStored) {
     EXPECT_EQ(o.scale, 2);
     EXPECT_EQ(o.memory_kb, 100u);
     EXPECT_EQ(o.printer_path, "/dev/null");
+    EXPECT_EQ(o.convert_to, "");
     const char* with_image[] = {"quillora", "--headless", "/some/where/a long name.pcx", "--scale", "2"};
     Options p;
     ASSERT_EQ(parse_options(5, const_cast<char**>(with_image), p), -1);

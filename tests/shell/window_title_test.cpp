@@ -59,6 +59,41 @@ TEST_F(WindowTitleState, FollowsChangesSavesAndUndo) {
     EXPECT_EQ(platform::window_title(), "Quillora - PHOTO.PCX");
 }
 
+// After the entire image is saved under a new name the title names that
+// file; a load names the image after the file loaded again, and undoing
+// the load brings back the name saved to.
+TEST_F(WindowTitleState, NamesTheFileLastSavedToOrLoadedFrom) {
+    store_image(20, 10, [](int x, int) { return x; });
+    std::memcpy(image_file_name, "PHOTO.PCX   ", 13);
+    history_set_name_field(image_file_name, sizeof image_file_name);
+    history_reset(1 << 20);
+    change_begin("Negative");
+    change_save_rect(UndoRect{0, 5, store_layout.top_row, 5});
+    change_end();
+    history_mark_saved_as("COPY.PCX");
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - COPY.PCX");
+    EXPECT_EQ(std::string(image_file_name), "PHOTO.PCX   ");  // the Status screen's name
+
+    // A load over it: a whole-image change, then the new name.
+    change_begin("New");
+    change_save_image();
+    std::memcpy(image_file_name, "OTHER.PCX   ", 13);
+    change_end();
+    history_mark_saved();
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - OTHER.PCX");
+
+    undo_change();
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - COPY.PCX");
+
+    // An append renames the image: the name saved to no longer applies.
+    std::memcpy(image_file_name, "MORE.PCX    ", 13);
+    refresh_window_state();
+    EXPECT_EQ(platform::window_title(), "Quillora - MORE.PCX");
+}
+
 // Only a save of the entire image is the image saved: a saved area, even
 // every column of the top rows, leaves the changes marked and a close
 // request asked about.
@@ -74,10 +109,13 @@ TEST_F(WindowTitleState, ASavedAreaKeepsTheUnsavedMark) {
         const char* name;
         std::string area;
         bool unsaved;
+        const char* title;  // the entire image saved: the title names the file saved
     } cases[] = {
-        {"entire image", item(1) + item(1), false},
-        {"top rows, every column", item(2) + "drag 24 68 43 72\nclick 43 72 right\n" + item(1), true},
-        {"all rows, one column short", item(2) + "drag 24 68 42 77\nclick 42 77 right\n" + item(1), true},
+        {"entire image", item(1) + item(1), false, "Quillora - PART.PCX"},
+        {"top rows, every column", item(2) + "drag 24 68 43 72\nclick 43 72 right\n" + item(1), true,
+         "Quillora - PHOTO.PCX *"},
+        {"all rows, one column short", item(2) + "drag 24 68 42 77\nclick 42 77 right\n" + item(1), true,
+         "Quillora - PHOTO.PCX *"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -92,7 +130,7 @@ TEST_F(WindowTitleState, ASavedAreaKeepsTheUnsavedMark) {
         save_image_command();
         EXPECT_TRUE(fs::exists(folder / "PART.PCX"));
         refresh_window_state();
-        EXPECT_EQ(platform::window_title(), c.unsaved ? "Quillora - PHOTO.PCX *" : "Quillora - PHOTO.PCX");
+        EXPECT_EQ(platform::window_title(), c.title);
         EXPECT_EQ(platform::detail::state.close_needs_asking, c.unsaved);
         fs::remove(folder / "PART.PCX");
     }

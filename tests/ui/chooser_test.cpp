@@ -182,6 +182,59 @@ TEST_F(ChooserTest, AtMostTwoHundredNames) {
         EXPECT_LT(std::string(chooser.file_name_table[i - 1]), std::string(chooser.file_name_table[i]));
 }
 
+// File > Load's list: every kind of image it reads, the PCX names first,
+// then the others, each group in byte order, one cap of 200 names for all.
+TEST_F(ChooserTest, ImageListPutsPcxFirstThenTheOtherKinds) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {"PCX only, as before", {"B.PCX", "a.pcx", "A.PCX", "C.MAP"}, {"A.PCX", "B.PCX", "a.pcx"}},
+        {"every kind, any case",
+         {"Z.PCX", "photo.png", "A.PGM", "m.PPM", "bits.pbm", "X.PNG", "K.pcx", "N.TXT", "P.PRT",
+          "long_name.png", "Q.PNGX"},
+         {"K.pcx", "Z.PCX", "A.PGM", "X.PNG", "bits.pbm", "m.PPM", "photo.png"}},
+        {"no PCX at all", {"B.PNG", "A.PGM"}, {"A.PGM", "B.PNG"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        make_files(c.files);
+        chooser.reset();
+        script("key Down\nkey Enter\n");
+        ASSERT_EQ(choose_image_file(), 0);
+        std::vector<std::string> got(chooser.file_name_table, chooser.file_name_table + c.listed.size());
+        EXPECT_EQ(got, c.listed);
+        EXPECT_EQ(chooser.file_name_table[c.listed.size()], nullptr);
+    }
+}
+
+TEST_F(ChooserTest, ImageListCapKeepsThePcxNames) {
+    make_numbered(198);
+    make_files({"D.PNG", "C.PGM", "B.PPM", "A.PBM"});
+    script("key End\nkey Down\nkey Enter\n");
+    EXPECT_EQ(choose_image_file(), 177);
+    // 198 PCX names, then the two others found first, in byte order.
+    for (int i = 0; i < 198; ++i)
+        EXPECT_NE(std::string(chooser.file_name_table[i]).find(".PCX"), std::string::npos) << i;
+    const std::string last[2] = {chooser.file_name_table[198], chooser.file_name_table[199]};
+    EXPECT_LT(last[0], last[1]);
+    for (const std::string& name : last) EXPECT_EQ(name.find(".PCX"), std::string::npos) << name;
+
+    // More PCX names than the cap: only they are listed.
+    make_numbered(100);
+    char name[16];
+    for (int i = 0; i < 110; ++i) {
+        std::snprintf(name, sizeof name, "M%d.PCX", i);
+        make_files({name});
+    }
+    script("key Esc\n");
+    EXPECT_EQ(choose_image_file(), -1);
+    for (int i = 0; i < MAX_LISTED_FILES; ++i)
+        EXPECT_NE(std::string(chooser.file_name_table[i]).find(".PCX"), std::string::npos) << i;
+}
+
 TEST_F(ChooserTest, NoMatchReportsAndCancels) {
     make_files({"A.MAP"});
     for (int y = 0; y < 480; ++y) fill_rect(0, y, 639, y, y % 16);
