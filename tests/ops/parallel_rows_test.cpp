@@ -109,7 +109,7 @@ protected:
 
     // Gray noise, or black and white with isolated spots for the spot filters.
     static int pixel(int x, int y, bool spots) {
-        const uint32_t h = uint32_t(x * 73856093) ^ uint32_t(y * 19349663);
+        const uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
         const uint32_t v = (h * 2654435761u) >> 24;
         if (!spots) return int(v);
         return v < 40 ? 0 : 255;
