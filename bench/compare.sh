@@ -5,7 +5,10 @@
 # BUILD_DIR defaults to build/bench (configured here: Release,
 # QUILLORA_BENCH=ON); RUNS (default 7) is the number of timed runs of each
 # command. CASE names pick case files from bench/cases/ (default: all, in
-# name order).
+# name order); the CASE "sizes" adds the rows at size of bench/size_rows.py
+# (realistic images of $COMPARE_SIZES, default 2048x2048 8000x8000
+# 20000x20000, against vips, netpbm and ImageMagick, with peak memory, and
+# the time per pixel at each size); "sizes" alone runs only those.
 #
 # Three images of 2048 x 16 000, each in its own scratch folder as
 # IMAGE.PCX and IMAGE.pgm (the same pixels, for the peers):
@@ -41,10 +44,16 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath -m "${1:-$here/build/bench}")"
 runs="${2:-7}"
 shift $(( $# > 2 ? 2 : $# ))
-wanted=("$@")
+wanted=()
+do_sizes=0
+for c in "$@"; do
+    if [ "$c" = sizes ]; then do_sizes=1; else wanted+=("$c"); fi
+done
+sizes_only=$(( do_sizes && ${#wanted[@]} == 0 ))
 
 source "$here/scripts/packages.sh"
-install_missing_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev imagemagick netpbm python3
+install_missing_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev imagemagick netpbm python3 \
+    $( [ "$do_sizes" = 1 ] && echo libvips-tools )
 
 echo "Building $build (Release, benchmarks) ..." >&2
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_BENCH=ON \
@@ -76,7 +85,10 @@ done
 policy="/etc/ImageMagick-6/policy.xml"
 if [ -f "$policy" ]; then
     mkdir -p "$scratch/magick"
-    sed -E 's/(name="(memory|map|disk)" value=)"[^"]*"/\1"8GiB"/; s/(name="area" value=)"[^"]*"/\1"1GP"/' \
+    # Debian also caps the width and height at 16K pixels, below the images
+    # of the rows at size.
+    sed -E 's/(name="(memory|map|disk)" value=)"[^"]*"/\1"8GiB"/; s/(name="area" value=)"[^"]*"/\1"1GP"/;
+            s/(name="(width|height)" value=)"[^"]*"/\1"64KP"/' \
         "$policy" > "$scratch/magick/policy.xml"
     export MAGICK_CONFIGURE_PATH="$scratch/magick"
 fi
@@ -124,7 +136,9 @@ in_process() {
 }
 
 case_files=()
-if [ ${#wanted[@]} -eq 0 ]; then
+if [ "$sizes_only" = 1 ]; then
+    :
+elif [ ${#wanted[@]} -eq 0 ]; then
     for f in "$here"/bench/cases/*.sh; do [ -e "$f" ] && case_files+=("$f"); done
 else
     for c in "${wanted[@]}"; do case_files+=("$here/bench/cases/${c%.sh}.sh"); done
@@ -143,4 +157,11 @@ cd "$scratch"
 
 have_im=0; command -v convert >/dev/null && have_im=1
 have_nb=0; command -v pcxtoppm >/dev/null && have_nb=1
-python3 "$here/bench/run_rows.py" "$rows" "$runs" "$BENCH_OPS" "$have_im" "$have_nb"
+if [ "$sizes_only" = 0 ]; then
+    python3 "$here/bench/run_rows.py" "$rows" "$runs" "$BENCH_OPS" "$have_im" "$have_nb"
+fi
+if [ "$do_sizes" = 1 ]; then
+    # shellcheck disable=SC2086
+    python3 "$here/bench/size_rows.py" "$QUILLORA" "$MAKE_NOISE" "$scratch" "$runs" \
+        ${COMPARE_SIZES:-2048x2048 8000x8000 20000x20000}
+fi

@@ -6,20 +6,21 @@
 #include "display/render.h"
 #include "store/layout.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
 void BM_redraw(benchmark::State& state) {
     bench::prepare_noise_image();
-    view.scroll_x = 700;
-    view.scroll_y = 900;
+    image_view.scroll_x = 700;
+    image_view.scroll_y = 900;
     shell.layout_dirty = 0;
     for (auto _ : state) {
         shell.image_dirty = 1;
         redraw_view();
     }
-    view.scroll_x = 0;
-    view.scroll_y = store_layout.top_row;
+    image_view.scroll_x = 0;
+    image_view.scroll_y = store_layout.top_row;
 }
 BENCHMARK(BM_redraw)->Unit(benchmark::kMicrosecond);
 

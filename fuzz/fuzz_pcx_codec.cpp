@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     uint16_t code_portable = 0, code_wide = 0;
     const auto portable = decode_with(CodecForm::PORTABLE, data, size, width, bytes_per_line, code_portable);
-    const uint16_t depth_portable = store_layout.image_depth;
+    const uint32_t depth_portable = store_layout.image_depth;
     for (CodecForm form : WIDE_FORMS) {
         if (!codec_form_available(form)) continue;
         const auto wide = decode_with(form, data, size, width, bytes_per_line, code_wide);

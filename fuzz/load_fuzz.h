@@ -26,7 +26,7 @@ namespace fuzz {
 constexpr uint32_t LOAD_MEMORY_KB = 256;
 
 // A loader of the reader's shape: pcx_read, load_image_file.
-using Loader = uint16_t (*)(uint8_t* buffer, const char* name, uint16_t first_row, int mode);
+using Loader = uint16_t (*)(uint8_t* buffer, const char* name, uint32_t first_row, int mode);
 
 inline void check_store() {
     const StoreLayout& s = store_layout;
@@ -66,21 +66,21 @@ inline void put_store_rows(const std::vector<uint8_t>& all) {
 // The load with one thread, then from the same store with several reading
 // pieces of 16 to 976 bytes (so that their ends fall inside the file): the
 // two must give the same result, layout, view and rows. Leaves the second.
-inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, int mode,
+inline uint16_t load_twice(Loader load, const char* path, uint32_t first_row, int mode,
                            uint8_t control) {
     static std::vector<uint8_t> rows, one_rows, many_rows;
     const StoreLayout layout = store_layout;
-    const ViewLayout viewed = view;
+    const ImageView viewed = image_view;
     store_rows(rows);
 
     platform::set_thread_count(1);
     const uint16_t one = load(buffers.row_buffer_a, path, first_row, mode);
     const StoreLayout one_layout = store_layout;
-    const ViewLayout one_view = view;
+    const ImageView one_view = image_view;
     store_rows(one_rows);
 
     store_layout = layout;
-    view = viewed;
+    image_view = viewed;
     put_store_rows(rows);
     platform::set_thread_count(2);
     set_load_piece_bytes(16 + size_t(control >> 4) * 64);
@@ -90,7 +90,7 @@ inline uint16_t load_twice(Loader load, const char* path, uint16_t first_row, in
 
     FUZZ_CHECK(many == one);
     FUZZ_CHECK(std::memcmp(&store_layout, &one_layout, sizeof one_layout) == 0);
-    FUZZ_CHECK(view.scroll_x == one_view.scroll_x && view.scroll_y == one_view.scroll_y);
+    FUZZ_CHECK(image_view.scroll_x == one_view.scroll_x && image_view.scroll_y == one_view.scroll_y);
     store_rows(many_rows);
     FUZZ_CHECK(many_rows == one_rows);
     return many;
@@ -105,9 +105,9 @@ inline int load_one(const uint8_t* data, size_t size, Loader load, bool compare 
     if (control & 2) empty_store();
     use_wide_codec(!(control & 4));
     const int mode = control & 1 ? LOAD_APPEND : LOAD_NEW;
-    const uint16_t depth_before = store_layout.image_depth;
+    const uint32_t depth_before = store_layout.image_depth;
     const StoreLayout before = store_layout;
-    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    const uint32_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     const uint16_t result = compare ? load_twice(load, path.c_str(), first_row, mode, control)
                                     : load(buffers.row_buffer_a, path.c_str(), first_row, mode);
 
@@ -116,7 +116,7 @@ inline int load_one(const uint8_t* data, size_t size, Loader load, bool compare 
         case ERR_MEMORY_FOR_IMAGE:
             // What the load command does after a load that kept rows.
             apply_layout();
-            clear_rows_from(uint16_t(store_layout.image_depth + store_layout.top_row));
+            clear_rows_from(store_layout.image_depth + store_layout.top_row);
             update_scroll_limits();
             check_store();
             break;
@@ -136,6 +136,7 @@ inline int load_one(const uint8_t* data, size_t size, Loader load, bool compare 
         case ERR_NOT_PCX:
         case ERR_SEEKING_IMAGE:
         case ERR_IMAGE_TOO_WIDE:
+        case ERR_IMAGE_TOO_DEEP:
             // Refused before anything changed.
             FUZZ_CHECK(std::memcmp(&before, &store_layout, sizeof before) == 0);
             break;

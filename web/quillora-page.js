@@ -573,6 +573,16 @@ $('screen').addEventListener('drop', async (e) => {
 
 // ---- start -------------------------------------------------------------------
 
+function programArguments() {
+  const args = [];
+  for (const name of ['max-width', 'memory']) {
+    if (params.has(name)) args.push('--' + name, params.get(name));
+  }
+  if (params.has('large')) args.push('--large');
+  if (params.get('open')) args.push('--', params.get('open'));
+  return args;
+}
+
 // The program's lines on standard error (why a file could not be loaded,
 // saved or printed) show under the screen, the last few of them, as well
 // as in the console.
@@ -588,8 +598,10 @@ function showError(text) {
 var Module = {
   canvas: $('screen'),
   quilloraPage: page,
-  // ?open=NAME: the image the program loads as new after the title screen.
-  arguments: params.get('open') ? ['--', params.get('open')] : [],
+  // ?open=NAME: the image the program loads as new after the title screen;
+  // ?max-width=N, ?memory=KB and ?large: the limits of the options of the
+  // same names, each passed as one argument that the program checks.
+  arguments: programArguments(),
   print: (text) => console.log(text),
   printErr: showError,
   preRun: [() => {

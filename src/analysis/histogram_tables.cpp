@@ -97,7 +97,7 @@ uint32_t fill_histogram_tables(uint32_t total) {
     return max;
 }
 
-uint32_t compute_histogram(uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t depth) {
     // The area's own half only, and no Esc: the count runs to its end.
     const OperationRows source = operation_rows();
     const uint32_t first = x < source.stride ? x : source.stride;
@@ -119,7 +119,7 @@ uint32_t compute_histogram(uint16_t x, uint16_t width, uint16_t y, uint16_t dept
             reading->end = end;
             reading->rows.resize(size_t(GROUP_ROWS) * source.stride);
             for (uint32_t k = 0; k < reading->count; ++k)
-                show_progress(uint16_t(r + k - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
+                show_progress(uint32_t(r + k - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
             read_source_rows(source, reading->rows.data(), r, reading->count);
             r += reading->count;
             reading->tasks.run = count_task;

@@ -17,7 +17,7 @@ extern HistogramTables histogram;
 // - 1), fills the three tables and returns the largest count. Columns past
 // the row stride and rows outside the half of the store being read are not
 // part of any area.
-uint32_t compute_histogram(uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
+uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t depth);
 
 // From histogram.counts and the number of pixels counted: the equalization
 // and plot tables, and the largest count. With no pixels both stay zero.

@@ -25,6 +25,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ void load_image_command() {
     clear_message_area();
     show_status(STATUS_LOADING);
     const StoreLayout before = store_layout;
-    const uint16_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+    const uint32_t first_row = mode == LOAD_NEW ? 0 : store_layout.image_depth;
     begin_load_change(mode);
     report_pcx_on_screen();
     const uint16_t result =

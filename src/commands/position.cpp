@@ -11,6 +11,7 @@
 #include "ui/menus.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -48,18 +49,18 @@ void copy_command(int mode) {
     clear_message_area();
     erase_moved();
     CopySettings settings;
-    settings.dest_x = uint16_t(drag.anchor_x - view.view_left + view.scroll_x);
-    settings.dest_y = uint32_t(drag.anchor_y - view.view_top) + view.scroll_y;
+    settings.dest_x = uint32_t(drag.anchor_x - view.view_left + image_view.scroll_x);
+    settings.dest_y = uint32_t(drag.anchor_y - view.view_top) + image_view.scroll_y;
     settings.mode = mode;
     show_status(STATUS_WORKING);
     run_operation(copy_operation(mode), work_area_rect(), settings);
     if (store_layout.preview_mode) {
         show_result_pane();
     } else {
-        const uint16_t pane = uint16_t(view.pane_width);
-        draw_rows(uint16_t(settings.dest_y - view.scroll_y), work_area.area_depth, 1, pane,
-                  pane, view.scroll_x, view.scroll_y,
-                  uint16_t(view.result_pane_left));
+        const uint32_t pane = uint32_t(view.pane_width);
+        draw_rows(uint32_t(settings.dest_y - image_view.scroll_y), work_area.area_depth, 1, pane,
+                  pane, image_view.scroll_x, image_view.scroll_y,
+                  uint32_t(view.result_pane_left));
     }
 }
 

@@ -47,7 +47,7 @@ void resize_command() {
     show_status(STATUS_WORKING);
     // The new size in whole pixels, from the dragged corner.
     ResizeSettings settings;
-    settings.new_width = uint16_t(std::max(1, drag.corner_x - s.sel_left + 1));
+    settings.new_width = uint32_t(std::max(1, drag.corner_x - s.sel_left + 1));
     settings.new_depth = uint32_t(std::max(1, drag.corner_y - s.sel_top + 1));
     run_operation(OperationId::RESIZE_AREA, work_area_rect(), settings);
     show_status(STATUS_BLANK);

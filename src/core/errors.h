@@ -23,6 +23,7 @@ constexpr ErrorCode ERR_IMAGE_TOO_WIDE = 21;
 constexpr ErrorCode ERR_MOUSE_REQUIRED = 22;
 constexpr ErrorCode ERR_NO_FILES = 23;
 constexpr ErrorCode ERR_DISK_SPACE = 25;
+constexpr ErrorCode ERR_IMAGE_TOO_DEEP = 26;
 
 // Fatal errors (fatal_error).
 constexpr ErrorCode FATAL_NO_VGA = 1;

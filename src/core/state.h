@@ -2,6 +2,7 @@
 // work buffers allocated once at start-up.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct ShellState {
@@ -15,8 +16,27 @@ struct ShellState {
 extern ShellState shell;
 
 constexpr int MAX_WIDTH = 2048;
+// The narrowest row the store is given: the image window's width.
+constexpr int MIN_ROW_STRIDE = 592;
+// The most a PCX header can say of either side.
+constexpr uint32_t PCX_MAX_SIDE = 65535;
 constexpr int SCRATCH_BUFFER_SIZE = 65280;
 constexpr int BAND_BUFFER_SIZE = 9 * MAX_WIDTH;
+
+// The largest image the editor takes, set once before start-up: as wide as
+// --max-width allows (MAX_WIDTH unless the user lifts it, at most
+// PCX_MAX_SIDE), and never deeper than a PCX file can say. A reader that
+// streams rows to a file rather than the store may lift both.
+struct ImageLimits {
+    uint32_t max_width = MAX_WIDTH;
+    uint32_t max_depth = PCX_MAX_SIDE;
+};
+extern ImageLimits image_limits;
+// The longest row the store can be given under the limits (the widest image
+// made even, at least MAX_WIDTH): the size of each row buffer.
+uint32_t widest_row();
+// The band buffers hold nine such rows.
+size_t band_buffer_size();
 constexpr int SCREEN_SAVE_SIZE = 65280;
 
 // Work buffers, allocated once at start-up (nullptr before). None keeps

@@ -29,10 +29,10 @@ void preview_mode_command() {
     } else if (item == ITEM_OFF) {
         store_layout.preview_mode = 0;
         show_status(STATUS_WORKING);
-        view.scroll_x = 0;
+        image_view.scroll_x = 0;
         apply_layout();
         if (was_on) {
-            clear_rows_from(uint16_t(store_layout.store_rows / 2));
+            clear_rows_from(uint32_t(store_layout.store_rows / 2));
             shell.layout_dirty = 1;
         }
     }

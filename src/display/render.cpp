@@ -15,6 +15,7 @@
 #include "ui/input.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -41,8 +42,8 @@ inline void put_group(uint64_t x, uint8_t* target, size_t g, size_t plane_bytes)
 
 }  // namespace
 
-void pack_row_planes(const uint8_t* source, uint8_t* target, uint16_t out_width, uint16_t step,
-                     uint16_t in_width) {
+void pack_row_planes(const uint8_t* source, uint8_t* target, uint32_t out_width, uint32_t step,
+                     uint32_t in_width) {
     if (out_width == 0) return;
     const size_t plane_bytes = ((size_t(out_width) - 1) >> 3) + 1;
     std::memset(target, 0, 4 * plane_bytes);
@@ -74,8 +75,8 @@ void pack_row_planes(const uint8_t* source, uint8_t* target, uint16_t out_width,
     }
 }
 
-void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width,
-               uint16_t in_width, uint16_t first_column, uint16_t first_row, uint16_t x) {
+void draw_rows(uint32_t start, uint32_t count, uint32_t step, uint32_t out_width,
+               uint32_t in_width, uint32_t first_column, uint32_t first_row, uint32_t x) {
     if (!buffers.row_buffer_a || !screen_blocks.row) return;
     show_status(STATUS_WORKING);
     if (step == 0) step = 1;
@@ -83,9 +84,10 @@ void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width
     const uint32_t limit = store_layout.preview_mode ? store_layout.store_rows
                                                      : store_layout.usable_rows;
     // The packer reads from the row buffer at first_column on; keep it inside.
-    if (first_column >= MAX_WIDTH) first_column = 0, in_width = 0;
-    if (uint32_t(first_column) + in_width > MAX_WIDTH) in_width = uint16_t(MAX_WIDTH - first_column);
-    uint32_t read_length = store_layout.row_stride > MAX_WIDTH ? MAX_WIDTH : store_layout.row_stride;
+    const uint32_t room = widest_row();
+    if (first_column >= room) first_column = 0, in_width = 0;
+    if (first_column + in_width > room) in_width = room - first_column;
+    const uint32_t read_length = store_layout.row_stride > room ? room : store_layout.row_stride;
 
     const uint32_t end = uint32_t(start) + count;
     for (uint32_t r = start; r < end; r += step) {
@@ -103,9 +105,9 @@ void draw_rows(uint16_t start, uint16_t count, uint16_t step, uint16_t out_width
 
 void show_result_pane() {
     clear_message_area();
-    draw_rows(store_layout.result_offset, uint16_t(view.view_depth), 1, uint16_t(view.pane_width),
-              uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
-              uint16_t(view.result_pane_left));
+    draw_rows(store_layout.result_offset, uint32_t(view.view_depth), 1, uint32_t(view.pane_width),
+              uint32_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
+              uint32_t(view.result_pane_left));
 }
 
 namespace {
@@ -140,9 +142,9 @@ void redraw_view() {
     if (shell.layout_dirty || shell.image_dirty) hide_cursor();
     if (shell.layout_dirty) redraw_layout();
     if (shell.image_dirty) {
-        draw_rows(0, uint16_t(view.view_depth), 1, uint16_t(view.pane_width),
-                  uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
-                  uint16_t(view.view_left));
+        draw_rows(0, uint32_t(view.view_depth), 1, uint32_t(view.pane_width),
+                  uint32_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
+                  uint32_t(view.view_left));
         if (store_layout.preview_mode) show_result_pane();
         shell.image_dirty = 0;
     }
@@ -155,7 +157,7 @@ void redraw_work_area() {
         show_result_pane();
         return;
     }
-    draw_rows(work_area.area_window_row, work_area.area_depth, 1, uint16_t(view.pane_width),
-              uint16_t(view.pane_width), view.scroll_x, view.scroll_y,
-              uint16_t(view.result_pane_left));
+    draw_rows(work_area.area_window_row, work_area.area_depth, 1, uint32_t(view.pane_width),
+              uint32_t(view.pane_width), image_view.scroll_x, image_view.scroll_y,
+              uint32_t(view.result_pane_left));
 }

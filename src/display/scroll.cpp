@@ -9,13 +9,14 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 void draw_image_hbar() {
-    horizontal_scroll_bar(view.scroll_x, 0, view.scroll_limit_x, false);
+    horizontal_scroll_bar(image_view.scroll_x, 0, image_view.scroll_limit_x, false);
 }
 
 void draw_image_vbar() {
-    vertical_scroll_bar(view.scroll_y, store_layout.top_row, view.scroll_limit_y,
+    vertical_scroll_bar(image_view.scroll_y, store_layout.top_row, image_view.scroll_limit_y,
                         view.view_right + 4, view.view_top - 2, view.view_depth - 11, false);
 }
 
@@ -24,42 +25,44 @@ namespace {
 // Home, End, PgUp, PgDn, Tab and Shift-Tab move the image window.
 void scroll_on_key(KeyCode key) {
     StoreLayout& s = store_layout;
-    const uint16_t old_x = view.scroll_x, old_y = view.scroll_y;
+    const uint32_t old_x = image_view.scroll_x, old_y = image_view.scroll_y;
     switch (key) {
     case KEY_HOME:
-        view.scroll_x = 0;
-        view.scroll_y = s.top_row;
-        view_scrolled(old_x, old_y, view.scroll_x, view.scroll_y);
+        image_view.scroll_x = 0;
+        image_view.scroll_y = s.top_row;
+        view_scrolled(old_x, old_y, image_view.scroll_x, image_view.scroll_y);
         break;
     case KEY_END:
-        view.scroll_x = view.scroll_limit_x;
-        view.scroll_y = view.scroll_limit_y;
-        view_scrolled(old_x, old_y, view.scroll_x, view.scroll_y);
+        image_view.scroll_x = image_view.scroll_limit_x;
+        image_view.scroll_y = image_view.scroll_limit_y;
+        view_scrolled(old_x, old_y, image_view.scroll_x, image_view.scroll_y);
         break;
     case KEY_PGUP: {
         // Wider than 16 bits: a store can hold more than 32767 rows, and a
         // signed 16-bit difference would then jump to the top.
-        const int y = int(view.scroll_y) - 128;
-        view.scroll_y = y < int(s.top_row) ? s.top_row : static_cast<uint16_t>(y);
-        view_scrolled(0, old_y, 0, view.scroll_y);
+        const int64_t y = int64_t(image_view.scroll_y) - 128;
+        image_view.scroll_y = y < int64_t(s.top_row) ? s.top_row : static_cast<uint32_t>(y);
+        view_scrolled(0, old_y, 0, image_view.scroll_y);
         break;
     }
     case KEY_PGDN: {
-        const uint16_t y = static_cast<uint16_t>(view.scroll_y + 128);
-        view.scroll_y = y > view.scroll_limit_y ? view.scroll_limit_y : y;
-        view_scrolled(0, old_y, 0, view.scroll_y);
+        const uint32_t y = static_cast<uint32_t>(image_view.scroll_y + 128);
+        image_view.scroll_y = y > image_view.scroll_limit_y ? image_view.scroll_limit_y : y;
+        view_scrolled(0, old_y, 0, image_view.scroll_y);
         break;
     }
     case KEY_TAB: {
-        const uint16_t x = static_cast<uint16_t>(view.scroll_x + 128);
-        view.scroll_x = x > view.scroll_limit_x ? view.scroll_limit_x : x;
-        view_scrolled(old_x, 0, view.scroll_x, 0);
+        const uint32_t x = static_cast<uint32_t>(image_view.scroll_x + 128);
+        image_view.scroll_x = x > image_view.scroll_limit_x ? image_view.scroll_limit_x : x;
+        view_scrolled(old_x, 0, image_view.scroll_x, 0);
         break;
     }
     case KEY_SHIFT_TAB: {
-        const int16_t x = static_cast<int16_t>(view.scroll_x - 128);
-        view.scroll_x = x < 0 ? 0 : static_cast<uint16_t>(x);
-        view_scrolled(old_x, 0, view.scroll_x, 0);
+        // Signed and wide: a row wider than 32767 pixels scrolls back in
+        // steps too, rather than jumping to the left edge.
+        const int64_t x = int64_t(image_view.scroll_x) - 128;
+        image_view.scroll_x = x < 0 ? 0 : static_cast<uint32_t>(x);
+        view_scrolled(old_x, 0, image_view.scroll_x, 0);
         break;
     }
     default:
@@ -69,19 +72,19 @@ void scroll_on_key(KeyCode key) {
 
 
 void drag_hbar() {
-    const uint16_t old_x = view.scroll_x;
-    view.scroll_x =
-        static_cast<uint16_t>(horizontal_scroll_bar(view.scroll_x, 0, view.scroll_limit_x, true));
-    view_scrolled(old_x, 0, view.scroll_x, 0);
+    const uint32_t old_x = image_view.scroll_x;
+    image_view.scroll_x =
+        static_cast<uint32_t>(horizontal_scroll_bar(image_view.scroll_x, 0, image_view.scroll_limit_x, true));
+    view_scrolled(old_x, 0, image_view.scroll_x, 0);
     draw_image_hbar();
 }
 
 void drag_vbar() {
-    const uint16_t old_y = view.scroll_y;
-    view.scroll_y = static_cast<uint16_t>(
-        vertical_scroll_bar(view.scroll_y, store_layout.top_row, view.scroll_limit_y,
+    const uint32_t old_y = image_view.scroll_y;
+    image_view.scroll_y = static_cast<uint32_t>(
+        vertical_scroll_bar(image_view.scroll_y, store_layout.top_row, image_view.scroll_limit_y,
                             view.view_right + 4, view.view_top - 2, view.view_depth - 11, true));
-    view_scrolled(0, old_y, 0, view.scroll_y);
+    view_scrolled(0, old_y, 0, image_view.scroll_y);
     draw_image_vbar();
 }
 

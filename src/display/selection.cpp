@@ -13,6 +13,7 @@
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/shown.h"
+#include "view/view_layout.h"
 
 WorkArea work_area;
 bool area_cancelled = true;
@@ -33,8 +34,8 @@ bool edges_allocated(ScreenBlock* blocks) {
 
 // The image column and 0-based image row under a screen position.
 void show_pointer_position(int row, int column, int x, int y) {
-    show_image_position(row, column, 1, x - view.view_left + view.scroll_x,
-                        y - view.view_top + view.scroll_y - store_layout.top_row);
+    show_image_position(row, column, 1, x - view.view_left + image_view.scroll_x,
+                        y - view.view_top + image_view.scroll_y - store_layout.top_row);
 }
 
 bool pointer_at(int x, int y) { return mouse.mouse_x == x && mouse.mouse_y == y; }
@@ -116,11 +117,11 @@ void set_area_entire_image() {
 
 void set_area_from_selection() {
     const SelectionRect& s = selection;
-    work_area.area_x = uint16_t(s.sel_left - view.view_left + view.scroll_x);
-    work_area.area_width = uint16_t(s.sel_right - s.sel_left + 1);
-    work_area.area_y = uint16_t(s.sel_top - view.view_top + view.scroll_y);
-    work_area.area_depth = uint16_t(s.sel_bottom - s.sel_top + 1);
-    work_area.area_window_row = uint16_t(s.sel_top - view.view_top);
+    work_area.area_x = uint32_t(s.sel_left - view.view_left + image_view.scroll_x);
+    work_area.area_width = uint32_t(s.sel_right - s.sel_left + 1);
+    work_area.area_y = uint32_t(s.sel_top - view.view_top + image_view.scroll_y);
+    work_area.area_depth = uint32_t(s.sel_bottom - s.sel_top + 1);
+    work_area.area_window_row = uint32_t(s.sel_top - view.view_top);
     drag.selected_rect_copy[0] = drag.anchor_x;
     drag.selected_rect_copy[1] = drag.anchor_y;
     drag.selected_rect_copy[2] = s.sel_right;

@@ -5,11 +5,11 @@
 #include <cstdint>
 
 struct WorkArea {
-    uint16_t area_x = 0;
-    uint16_t area_width = 0;
-    uint16_t area_y = 0;
-    uint16_t area_depth = 0;
-    uint16_t area_window_row = 0;
+    uint32_t area_x = 0;
+    uint32_t area_width = 0;
+    uint32_t area_y = 0;
+    uint32_t area_depth = 0;
+    uint32_t area_window_row = 0;
 };
 extern WorkArea work_area;
 extern bool area_cancelled;  // the last choice of an area was given up

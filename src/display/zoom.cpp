@@ -14,7 +14,7 @@
 #include "ui/screen.h"
 
 // The views need a store deeper than this.
-constexpr uint16_t ZOOM_MIN_STORE_ROWS = 200;
+constexpr uint32_t ZOOM_MIN_STORE_ROWS = 200;
 
 namespace {
 
@@ -45,16 +45,16 @@ void zoom_out() {
     const StoreLayout& s = store_layout;
     const int h = s.row_stride / (view.view_width_full + 1) + 1;
     const int v = s.image_depth / (view.view_depth + 1) + 1;
-    const uint16_t step = uint16_t((h > v ? h : v) + 1);
+    const uint32_t step = uint32_t((h > v ? h : v) + 1);
     hide_cursor();
     clear_image_window();
     view.pane_width = view.view_width_full;
     capture_row_block();
     // Only the rows of the half on show: in preview mode the result half
     // below them is not part of this picture.
-    const uint16_t rows = s.usable_rows > s.top_row ? uint16_t(s.usable_rows - s.top_row) : 0;
-    draw_rows(0, rows, step, uint16_t(view.view_width_full), s.row_stride, 0, s.top_row,
-              uint16_t(view.view_left));
+    const uint32_t rows = s.usable_rows > s.top_row ? uint32_t(s.usable_rows - s.top_row) : 0;
+    draw_rows(0, rows, step, uint32_t(view.view_width_full), s.row_stride, 0, s.top_row,
+              uint32_t(view.view_left));
     show_message(MESSAGE_LINE_4, MESSAGE_COLUMN, "Press any key to continue");
     wait_key_or_button();
     shell.layout_dirty = 1;
@@ -72,16 +72,16 @@ void zoom_factor_menu() {
 void zoom_in_menu() {
     StoreLayout& s = store_layout;
     const uint8_t was_on = s.preview_mode;
-    const uint16_t half = uint16_t(s.store_rows / 2);
+    const uint32_t half = uint32_t(s.store_rows / 2);
     s.preview_mode = 0;
     apply_layout();
     if (was_on) {
-        view.scroll_x = 0;
+        image_view.scroll_x = 0;
         shell.layout_dirty = 1;
         redraw_view();
     }
-    const uint16_t full = uint16_t(view.view_width_full);
-    view.scroll_limit_x = s.row_stride > full ? uint16_t(s.row_stride - full) : 0;
+    const uint32_t full = uint32_t(view.view_width_full);
+    image_view.scroll_limit_x = s.row_stride > full ? uint32_t(s.row_stride - full) : 0;
     zoom_row_limit = was_on ? half : 0;
 
     for (int item; (item = menu_choice(ML_ZOOM_IN)) != MENU_BACK;) {
@@ -92,8 +92,8 @@ void zoom_in_menu() {
     zoom_row_limit = 0;
     s.preview_mode = was_on;
     apply_layout();
-    const uint16_t pane = uint16_t(view.pane_width);
-    view.scroll_limit_x = s.row_stride > pane ? uint16_t(s.row_stride - pane) : 0;
+    const uint32_t pane = uint32_t(view.pane_width);
+    image_view.scroll_limit_x = s.row_stride > pane ? uint32_t(s.row_stride - pane) : 0;
     if (s.preview_mode) {
         shell.layout_dirty = 1;
         redraw_view();

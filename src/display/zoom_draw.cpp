@@ -44,14 +44,14 @@ void draw_cells(const uint8_t* block, int rows, int columns, int x, int y, int w
     if (grid) {
         rule.set_width(width);
         std::memset(line, GRID_VALUE, size_t(width));
-        pack_row_planes(line, rule.bytes + 4, uint16_t(width), 1, uint16_t(width));
+        pack_row_planes(line, rule.bytes + 4, uint32_t(width), 1, uint32_t(width));
     }
     for (int i = 0; i < rows; ++i) {
         const uint8_t* source = block + size_t(i) * stride;
         for (int j = 0; j < columns; ++j) std::memset(line + j * w, source[j], size_t(w));
         if (grid)
             for (int j = 0; j <= columns; ++j) line[j * w] = GRID_VALUE;
-        pack_row_planes(line, cells.bytes + 4, uint16_t(width), 1, uint16_t(width));
+        pack_row_planes(line, cells.bytes + 4, uint32_t(width), 1, uint32_t(width));
         const int top = y + i * h;
         for (int k = 0; k < h; ++k)
             put_screen_block(x, top + k, grid && k == 0 ? rule.bytes : cells.bytes);

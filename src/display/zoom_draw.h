@@ -8,9 +8,9 @@
 // The block a magnification shows: columns and rows of source pixels, and
 // the offset of the cell grid inside the panel.
 struct ZoomGeometry {
-    uint16_t columns;
-    uint16_t rows;
-    uint16_t grid_offset;
+    uint32_t columns;
+    uint32_t rows;
+    uint32_t grid_offset;
 };
 // For 2, 4, 8 or 16; anything else is taken as 16.
 ZoomGeometry zoom_geometry(int f);
@@ -23,8 +23,8 @@ constexpr bool zoom_has_grid(int f) { return f > 4; }
 // pointer on a line names the cell before it.
 int zoom_cell_at(int offset, int f, int count);
 
-constexpr uint16_t DATA_COLUMNS = 7;
-constexpr uint16_t DATA_ROWS = 23;
+constexpr uint32_t DATA_COLUMNS = 7;
+constexpr uint32_t DATA_ROWS = 23;
 constexpr int DATA_CELL_WIDTH = 12;
 constexpr int DATA_CELL_HEIGHT = 16;
 

@@ -9,7 +9,6 @@
 #include "display/render.h"
 #include "display/selection.h"
 #include "display/zoom_draw.h"
-#include "history/undo.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/dialogs.h"
@@ -18,9 +17,11 @@
 #include "ui/messages.h"
 #include "ui/screen.h"
 #include "ui/shown.h"
+#include "view/view_layout.h"
 
 uint8_t zoom_edit_value = 128;
-uint16_t zoom_row_limit = 0;
+uint32_t zoom_row_limit = 0;
+PaintHooks paint_hooks;
 
 namespace {
 
@@ -30,23 +31,23 @@ constexpr int READOUT_COLUMN = 71;
 struct PanelView {
     PanelKind kind;
     int f;  // the cells' width: the magnification, or the data view's cells
-    uint16_t columns, rows;
-    uint16_t grid_offset;
+    uint32_t columns, rows;
+    uint32_t grid_offset;
 
     PanelSide side = PANEL_RIGHT;
     PanelPlace place{};
     bool edit = false;
     bool painted = false;
-    uint16_t centre_column = 0, centre_row = 0;
+    uint32_t centre_column = 0, centre_row = 0;
     int grid_x = 0, grid_y = 0;
 
     size_t stride() const { return size_t(columns) + 1; }
-    uint16_t first_column() const { return uint16_t(centre_column - columns / 2); }
-    uint16_t first_row() const { return uint16_t(centre_row - rows / 2); }
+    uint32_t first_column() const { return uint32_t(centre_column - columns / 2); }
+    uint32_t first_row() const { return uint32_t(centre_row - rows / 2); }
 };
 
-uint16_t row_limit() {
-    const uint16_t store = store_layout.store_rows;
+uint32_t row_limit() {
+    const uint32_t store = store_layout.store_rows;
     return zoom_row_limit != 0 && zoom_row_limit < store ? zoom_row_limit : store;
 }
 
@@ -76,7 +77,7 @@ void close_panel(const PanelView& v) {
 void confine_for_navigation(const PanelView& v) {
     const int half_x = v.columns / 2, half_y = v.rows / 2;
     int bottom = view.select_bottom;
-    const int last_row_y = view.view_top + int(row_limit()) - 1 - int(view.scroll_y);
+    const int last_row_y = view.view_top + int(row_limit()) - 1 - int(image_view.scroll_y);
     if (last_row_y < bottom) bottom = last_row_y;
     set_mouse_limits(view.view_left + half_x, view.view_top + half_y, view.view_right - half_x,
                      bottom - half_y);
@@ -93,7 +94,7 @@ void confine_to_grid(const PanelView& v) {
 // end of the row (or of the store), and is never shown.
 void read_block(const PanelView& v) {
     uint8_t* block = buffers.scratch_buffer;
-    for (uint16_t i = 0; i < v.rows; ++i) {
+    for (uint32_t i = 0; i < v.rows; ++i) {
         uint8_t* row = block + i * v.stride();
         store_read_row(row, v.columns, uint32_t(v.first_row()) + i, v.first_column());
         row[v.columns] = 0;
@@ -120,6 +121,10 @@ void draw_block(const PanelView& v) {
     show_status(STATUS_BLANK);
 }
 
+void end_stroke() {
+    if (paint_hooks.stroke_end) paint_hooks.stroke_end();
+}
+
 struct Cell {
     int column, row;
 };
@@ -141,12 +146,11 @@ void paint_cell(PanelView& v) {
     draw_magnified(row + c.column, 1, v.grid_x + c.column * v.f, v.grid_y + c.row * v.f, v.f, 1);
     const uint32_t store_row = uint32_t(v.first_row()) + uint32_t(c.row);
     // One stroke, press to release, is one change to undo.
-    if (!change_open()) change_begin("Zoom_In");
-    change_save_rect(UndoRect{v.first_column(), v.columns, store_row, 1});
+    if (paint_hooks.before_paint) paint_hooks.before_paint(StoreRect{v.first_column(), v.columns, store_row, 1});
     store_write_row(row, v.columns, store_row, v.first_column());
 
-    const int x = view.view_left + v.first_column() + c.column - view.scroll_x;
-    const int y = view.view_top + int(store_row) - view.scroll_y;
+    const int x = view.view_left + v.first_column() + c.column - image_view.scroll_x;
+    const int y = view.view_top + int(store_row) - image_view.scroll_y;
     const int colour = zoom_edit_value / 16;
     if (!panel_covers(v.place, x, y)) fill_rect(x, y, x, y, colour);
     set_block_pixel(buffers.screen_save_block, x - v.place.save_x1, y - v.place.save_y1, colour);
@@ -160,8 +164,8 @@ void show_pointer_position(const PanelView& v) {
         x = v.first_column() + c.column;
         y = v.first_row() + c.row;
     } else {
-        x = view.scroll_x + mouse.mouse_x - view.view_left;
-        y = view.scroll_y + mouse.mouse_y - view.view_top;
+        x = image_view.scroll_x + mouse.mouse_x - view.view_left;
+        y = image_view.scroll_y + mouse.mouse_y - view.view_top;
     }
     show_image_position(READOUT_ROW, READOUT_COLUMN, 1, x, y - store_layout.top_row);
 }
@@ -197,9 +201,9 @@ void toggle_mode(PanelView& v) {
 // The pointer's centre in store terms while navigating, and the side the
 // panel belongs on: away from the half of the window the centre is in.
 PanelSide take_centre(PanelView& v) {
-    v.centre_column = uint16_t(view.scroll_x + mouse.mouse_x - view.view_left);
-    v.centre_row = uint16_t(view.scroll_y + mouse.mouse_y - view.view_top);
-    return v.centre_column > view.scroll_x + view.pane_width / 2 ? PANEL_LEFT
+    v.centre_column = uint32_t(int64_t(image_view.scroll_x) + mouse.mouse_x - view.view_left);
+    v.centre_row = uint32_t(int64_t(image_view.scroll_y) + mouse.mouse_y - view.view_top);
+    return v.centre_column > image_view.scroll_x + view.pane_width / 2 ? PANEL_LEFT
                                                                          : PANEL_RIGHT;
 }
 
@@ -237,7 +241,7 @@ void run_panel_view(PanelView& v, int caption) {
             buttons = 0;
         }
         const bool left = (buttons & 1) != 0;
-        if (!left && change_open()) change_end();
+        if (!left) end_stroke();
         if (mouse.mouse_x != last_x || mouse.mouse_y != last_y) {
             last_x = mouse.mouse_x;
             last_y = mouse.mouse_y;
@@ -272,7 +276,7 @@ void run_panel_view(PanelView& v, int caption) {
         }
         if (buttons == 2) break;
     }
-    if (change_open()) change_end();
+    end_stroke();
     wait_right_release();
     hide_cursor();
     limit_mouse_to_screen();

@@ -33,7 +33,7 @@ struct Piece {
 // stride, scroll position) and its name.
 struct Snapshot {
     StoreLayout layout;
-    uint16_t scroll_x = 0, scroll_y = 0;  // where the window was
+    uint32_t scroll_x = 0, scroll_y = 0;  // where the window was
     std::string name;
     std::string saved_as, saved_over;  // History's, as they were
     platform::Bytes rows;
@@ -112,14 +112,38 @@ void overflow_pending() {
 
 bool full_rows(const UndoRect& r) { return r.x == 0 && r.width == store_layout.row_stride; }
 
+// Whole rows from row first on, bytes long, in moves of at most about a
+// gigabyte: a move counts its length in 32 bits, and a large image's rows
+// can hold more than that.
+constexpr size_t WHOLE_ROWS_MOVE = size_t(1) << 30;
+
+template <typename Move, typename Bytes>
+void move_whole_rows(Move move, Bytes* bytes, size_t size, uint32_t first) {
+    const size_t stride = std::max<size_t>(1, store_layout.row_stride);
+    const size_t rows_per_move = std::max<size_t>(1, WHOLE_ROWS_MOVE / stride);
+    for (size_t done = 0, row = first; done < size; row += rows_per_move) {
+        const size_t length = std::min(size - done, rows_per_move * stride);
+        move(bytes + done, uint32_t(length), uint32_t(row), 0);
+        done += length;
+    }
+}
+
+void read_whole_rows(uint8_t* out, size_t size, uint32_t first) {
+    move_whole_rows(store_read_row, out, size, first);
+}
+
+void write_whole_rows(const uint8_t* in, size_t size, uint32_t first) {
+    move_whole_rows(store_write_row, in, size, first);
+}
+
 // Reads or writes a rectangle: whole rows in one move, else a move a row.
 void read_rect(const UndoRect& r, uint8_t* out) {
-    if (full_rows(r)) return store_read_row(out, uint32_t(r.width) * r.depth, r.y, 0);
+    if (full_rows(r)) return read_whole_rows(out, size_t(r.width) * r.depth, r.y);
     for (uint32_t i = 0; i < r.depth; ++i) store_read_row(out + size_t(i) * r.width, r.width, r.y + i, r.x);
 }
 
 void write_rect(const UndoRect& r, const uint8_t* in) {
-    if (full_rows(r)) return store_write_row(in, uint32_t(r.width) * r.depth, r.y, 0);
+    if (full_rows(r)) return write_whole_rows(in, size_t(r.width) * r.depth, r.y);
     for (uint32_t i = 0; i < r.depth; ++i) store_write_row(in + size_t(i) * r.width, r.width, r.y + i, r.x);
 }
 
@@ -154,13 +178,13 @@ bool take_snapshot(Snapshot& out, size_t size) {
     out.rows = platform::allocate_bytes(size);
     if (!out.rows) return false;
     out.layout = store_layout;
-    out.scroll_x = view.scroll_x;
-    out.scroll_y = view.scroll_y;
+    out.scroll_x = image_view.scroll_x;
+    out.scroll_y = image_view.scroll_y;
     out.name = history.name_field ? std::string(history.name_field) : std::string();
     out.saved_as = history.saved_as;
     out.saved_over = history.saved_over;
     out.size = size;
-    if (size) store_read_row(out.rows.get(), uint32_t(size), 0, 0);
+    if (size) read_whole_rows(out.rows.get(), size, 0);
     return true;
 }
 
@@ -168,11 +192,11 @@ void put_snapshot(const Snapshot& snap) {
     StoreLayout layout = snap.layout;
     layout.preview_mode = store_layout.preview_mode;  // a setting, not part of the image
     store_layout = layout;
-    view.scroll_x = snap.scroll_x;
-    view.scroll_y = snap.scroll_y;
+    image_view.scroll_x = snap.scroll_x;
+    image_view.scroll_y = snap.scroll_y;
     compute_capacity();
-    if (snap.size) store_write_row(snap.rows.get(), uint32_t(snap.size), 0, 0);
-    clear_rows_from(uint16_t(snap.size / std::max<uint16_t>(1, layout.row_stride)));
+    if (snap.size) write_whole_rows(snap.rows.get(), snap.size, 0);
+    clear_rows_from(uint32_t(snap.size / std::max<uint32_t>(1, layout.row_stride)));
     if (history.name_field && history.name_size)
         std::snprintf(history.name_field, history.name_size, "%s", snap.name.c_str());
     history.saved_as = snap.saved_as;

@@ -11,8 +11,8 @@
 
 // Columns x .. x + width - 1 of store rows y .. y + depth - 1.
 struct UndoRect {
-    uint16_t x = 0;
-    uint16_t width = 0;
+    uint32_t x = 0;
+    uint32_t width = 0;
     uint32_t y = 0;
     uint32_t depth = 0;
 };

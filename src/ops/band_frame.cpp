@@ -25,8 +25,8 @@
 namespace {
 
 // Gives out the source row where the kernel will not write.
-void copy_source_row(const BandJob& job, uint8_t* out, const uint8_t* row, uint16_t stride,
-                     uint16_t width) {
+void copy_source_row(const BandJob& job, uint8_t* out, const uint8_t* row, uint32_t stride,
+                     uint32_t width) {
     if (!job.fills_area) {
         std::memcpy(out, row, stride);
         return;
@@ -51,10 +51,10 @@ void load_band_row(const OperationRows& rows, uint8_t* dest, int32_t row) {
 OperationResult run_band_frame(const BandJob& job) {
     OperationResult result;
     const OperationRows source = operation_rows();
-    const uint16_t stride = source.stride;
+    const uint32_t stride = source.stride;
     const int rows_in_band = job.above + job.below + 1;
     const size_t slot = size_t(stride) + 2 * BAND_GUARD;
-    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > size_t(BAND_BUFFER_SIZE))
+    if (rows_in_band > BAND_MAX_ROWS || slot * size_t(rows_in_band) > band_buffer_size())
         return result;
 
     // Keep the area inside the source: its rows below the limit, its first
@@ -64,8 +64,8 @@ OperationResult run_band_frame(const BandJob& job) {
     uint32_t end = uint32_t(job.y) + job.depth;
     if (end > source.source_end) end = source.source_end;
     if (job.x >= stride || first >= end) return result;
-    const uint16_t width = uint16_t(job.width > stride - job.x ? stride - job.x : job.width);
-    const uint16_t depth = uint16_t(end - first);
+    const uint32_t width = job.width > stride - job.x ? stride - job.x : job.width;
+    const uint32_t depth = end - first;
 
     flush_keys();
     if (band_rows_parallel(job, source, width, first, end, result)) {
@@ -88,7 +88,7 @@ OperationResult run_band_frame(const BandJob& job) {
             result.stopped = true;
             break;
         }
-        show_progress(uint16_t(r - first), depth, uint16_t(depth >> PROGRESS_SHIFT));
+        show_progress(uint32_t(r - first), depth, uint32_t(depth >> PROGRESS_SHIFT));
         if (r != first) {
             // The oldest band row takes the row now entering the window.
             uint8_t* recycled = rows[0];

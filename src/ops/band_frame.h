@@ -19,15 +19,15 @@ constexpr int BAND_MAX_ROWS = 5;
 // copy of source row r, of which columns x .. x + width - 1 are to be replaced.
 // Returns the number of pixels it counts as changed (the spot filters' count;
 // the other filters return 0).
-using BandRowKernel = uint32_t (*)(const uint8_t* const* rows, uint8_t* out, uint16_t x,
-                                   uint16_t width, const void* context);
+using BandRowKernel = uint32_t (*)(const uint8_t* const* rows, uint8_t* out, uint32_t x,
+                                   uint32_t width, const void* context);
 
 struct BandJob {
     uint8_t* band = nullptr;  // room for (above + below + 1) guarded rows
     uint8_t* row = nullptr;   // the result row, row_stride bytes
     uint8_t above = 0;        // rows the window reaches above the current row
     uint8_t below = 0;        // and below it
-    uint16_t x = 0, width = 0, y = 0, depth = 0;
+    uint32_t x = 0, width = 0, y = 0, depth = 0;
     BandRowKernel kernel = nullptr;
     const void* context = nullptr;
     // The kernel reads only its rows and context and writes only out, so

@@ -26,8 +26,10 @@ namespace {
 constexpr int MAX_STRENGTH = 20;
 constexpr int DIVISOR_BASE = 29;  // strength 0..20 divides by 29..9
 
-// Room for one row's column sums with two columns either side.
-constexpr int COLUMN_SUMS = MAX_WIDTH + 2 * BAND_GUARD;
+// Rows wider than this are taken a piece at a time.
+constexpr int BW_PIECE = MAX_WIDTH;
+// Room for one piece's column sums with two columns either side.
+constexpr int COLUMN_SUMS = BW_PIECE + 2 * BAND_GUARD;
 
 // index = sum x 255 / WINDOW_SUM_MAX, the 5 x 5 mean; a sum can never exceed
 // the maximum, but the index is kept inside the curve all the same.
@@ -42,34 +44,34 @@ struct WeightedContext {
     uint8_t strength;
 };
 
-uint32_t average_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+uint32_t average_kernel(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                         const void*) {
     average_row(rows, out, x, width);
     return 0;
 }
 
-uint32_t black_white_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x,
-                            uint16_t width, const void* context) {
+uint32_t black_white_kernel(const uint8_t* const* rows, uint8_t* out, uint32_t x,
+                            uint32_t width, const void* context) {
     black_white_row(rows, out, x, width, *static_cast<const BlackWhiteTables*>(context));
     return 0;
 }
 
-uint32_t weighted_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+uint32_t weighted_kernel(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                          const void* context) {
     const auto* c = static_cast<const WeightedContext*>(context);
     weighted_row(rows, out, x, width, c->kernel, c->strength);
     return 0;
 }
 
-uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+uint32_t gradient_kernel(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                          const void* context) {
     const auto* c = static_cast<const GradientSettings*>(context);
     gradient_row(rows, out, x, width, c->variant, c->threshold);
     return 0;
 }
 
-OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint16_t x,
-                    uint16_t width, uint16_t y, uint16_t depth, BandRowKernel kernel,
+OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t below, uint32_t x,
+                    uint32_t width, uint32_t y, uint32_t depth, BandRowKernel kernel,
                     const void* context, bool row_by_row = false) {
     BandJob job;
     job.band = band;
@@ -91,18 +93,20 @@ OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t b
 
 }  // namespace
 
-uint16_t window_sum(const uint8_t* p, int n, uint16_t stride) {
+uint16_t window_sum(const uint8_t* p, int n, uint32_t stride) {
     uint16_t sum = 0;
+    const ptrdiff_t s = stride;  // signed: the window reaches left of p
     for (int i = 0; i < n; ++i)
-        for (int k = 0; k < n; ++k) sum = uint16_t(sum + p[i * stride + k - n / 2]);
+        for (int k = 0; k < n; ++k) sum = uint16_t(sum + p[i * s + k - n / 2]);
     return sum;
 }
 
-int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint16_t stride) {
+int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint32_t stride) {
     int32_t sum = 0;
+    const ptrdiff_t s = stride;  // signed: the window reaches above centre
     for (int i = 0; i < n; ++i)
         for (int k = 0; k < n; ++k)
-            sum += int32_t(kernel[n * i + k]) * centre[(i - n / 2) * stride + (k - n / 2)];
+            sum += int32_t(kernel[n * i + k]) * centre[(i - n / 2) * s + (k - n / 2)];
     return sum;
 }
 
@@ -113,7 +117,7 @@ uint8_t black_white_decision(uint16_t sum, uint8_t centre) {
 namespace {
 
 ROW_KERNEL_BODY
-void average_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+void average_body(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width) {
     const uint8_t* a = rows[0];
     const uint8_t* b = rows[1];
     const uint8_t* c = rows[2];
@@ -127,34 +131,39 @@ void average_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
 
 }  // namespace
 
-void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width) {
+void average_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width) {
     run_row_form<average_body>(rows, out, x, width);
 }
 
 namespace {
 
 ROW_KERNEL_BODY
-void black_white_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void black_white_body(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                       const BlackWhiteTables* t) {
     // Column sums of the five rows, then the sum of five neighbouring
-    // columns: the same 25 pixels as summing each window afresh.
+    // columns: the same 25 pixels as summing each window afresh. Every
+    // column is decided on its own, so a wide row goes piece by piece.
     uint16_t column[COLUMN_SUMS];
-    uint8_t index[MAX_WIDTH];
-    const int first = x - 2, count = width + 4;
-    for (int i = 0; i < count; ++i) {
-        const int c = first + i;
-        column[i] = uint16_t(rows[0][c] + rows[1][c] + rows[2][c] + rows[3][c] + rows[4][c]);
+    uint8_t index[BW_PIECE];
+    for (uint32_t done = 0; done < width; done += BW_PIECE) {
+        const int px = int(x + done);
+        const int pw = int(width - done < uint32_t(BW_PIECE) ? width - done : BW_PIECE);
+        const int first = px - 2, count = pw + 4;
+        for (int i = 0; i < count; ++i) {
+            const int c = first + i;
+            column[i] = uint16_t(rows[0][c] + rows[1][c] + rows[2][c] + rows[3][c] + rows[4][c]);
+        }
+        for (int i = 0; i < pw; ++i) {
+            const uint16_t s =
+                uint16_t(column[i] + column[i + 1] + column[i + 2] + column[i + 3] + column[i + 4]);
+            // sum x 255 / 6375 is sum / 25 exactly.
+            index[i] = uint8_t(s / 25);
+        }
+        if (t->rising)
+            compare_bounds(index, rows[2] + px, out + px, pw, t->bound, t->top);
+        else
+            compare_lookups(index, rows[2] + px, out + px, pw, t->avg, t->thr);
     }
-    for (int i = 0; i < width; ++i) {
-        const uint16_t s =
-            uint16_t(column[i] + column[i + 1] + column[i + 2] + column[i + 3] + column[i + 4]);
-        // sum x 255 / 6375 is sum / 25 exactly.
-        index[i] = uint8_t(s / 25);
-    }
-    if (t->rising)
-        compare_bounds(index, rows[2] + x, out + x, width, t->bound, t->top);
-    else
-        compare_lookups(index, rows[2] + x, out + x, width, t->avg, t->thr);
 }
 
 }  // namespace
@@ -171,12 +180,12 @@ void prepare_black_white(const uint8_t* avg, const uint8_t* thr, BlackWhiteTable
     for (int c = 0; c < 256; ++c) t.bound[c] = uint8_t(std::min<int>(below[thr[c]], 255));
 }
 
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                      const BlackWhiteTables& tables) {
     run_row_form<black_white_body>(rows, out, x, width, &tables);
 }
 
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                      const uint8_t* avg, const uint8_t* thr) {
     BlackWhiteTables tables;
     prepare_black_white(avg, thr, tables);
@@ -293,7 +302,7 @@ void weighted_row_32(const uint8_t* a, const uint8_t* b, const uint8_t* c, uint8
 
 }  // namespace
 
-void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void weighted_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                   const int16_t* kernel, uint8_t strength) {
     const int divisor = DIVISOR_BASE - std::min<int>(strength, MAX_STRENGTH);
     if (kernel_weight(kernel) * 255 <= 32767)
@@ -307,7 +316,7 @@ void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t
 namespace {
 
 ROW_KERNEL_BODY
-void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void gradient_body(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                    int variant, uint8_t threshold) {
     const uint8_t* top = rows[0] + x;
     const uint8_t* bottom = rows[1] + x;
@@ -318,13 +327,13 @@ void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_
     };
     switch (variant) {
         case GRADIENT_PLAIN:
-            for (int i = 0; i < width; ++i) {
+            for (int i = 0; i < int(width); ++i) {
                 const int16_t v = g(i);
                 o[i] = uint8_t(v > 255 ? 255 : v);
             }
             break;
         case GRADIENT_CELL:
-            for (int i = 0; i < width; ++i) {
+            for (int i = 0; i < int(width); ++i) {
                 const int16_t v = int16_t(top[i] + g(i) / 3);
                 o[i] = uint8_t(v > 255 ? 255 : v);
             }
@@ -332,7 +341,7 @@ void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_
         case GRADIENT_BW_THRESHOLD:
             // g is never negative: compared as 16 bits, the loop stays in
             // 16-bit lanes.
-            for (int i = 0; i < width; ++i) o[i] = uint16_t(g(i)) < threshold ? 0 : 255;
+            for (int i = 0; i < int(width); ++i) o[i] = uint16_t(g(i)) < threshold ? 0 : 255;
             break;
         default:
             std::memcpy(o, top, width);
@@ -342,7 +351,7 @@ void gradient_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_
 
 }  // namespace
 
-void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void gradient_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                   int variant, uint8_t threshold) {
     run_row_form<gradient_body>(rows, out, x, width, variant, threshold);
 }
@@ -354,7 +363,7 @@ void fill_top_margin(uint8_t* buffer) {
 }
 
 OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const BlackWhiteSettings& bw,
-                              uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+                              uint32_t x, uint32_t width, uint32_t y, uint32_t depth) {
     fill_top_margin(band);
     if (mode == WINDOW_MODE_BLACK_WHITE) {
         BlackWhiteTables tables;
@@ -365,8 +374,8 @@ OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const Black
     return run_filter(band, row, 1, 1, x, width, y, depth, average_kernel, nullptr);
 }
 
-OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
-                                uint16_t width, uint16_t y, uint16_t depth, uint8_t strength) {
+OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint32_t x,
+                                uint32_t width, uint32_t y, uint32_t depth, uint8_t strength) {
     fill_top_margin(band);
     const WeightedContext context{kernel, strength};
     return run_filter(band, row, 1, 1, x, width, y, depth, weighted_kernel, &context);
@@ -374,36 +383,36 @@ OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kern
 
 // Row r's result needs rows r and r + 1 only, so it goes straight to row r.
 OperationResult gradient_filter(uint8_t* band, uint8_t* row, const GradientSettings& settings,
-                                uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+                                uint32_t x, uint32_t width, uint32_t y, uint32_t depth) {
     return run_filter(band, row, 0, 1, x, width, y, depth, gradient_kernel, &settings);
 }
 
 OperationResult black_white_area(const StoreRect& a, const BlackWhiteSettings& settings) {
     return window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_BLACK_WHITE,
-                         settings, a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
+                         settings, a.x, a.width, a.y, a.depth);
 }
 
 OperationResult average_area(const StoreRect& a, const NoSettings&) {
     return window_filter(buffers.band_buffer_b, buffers.row_buffer_a, WINDOW_MODE_AVERAGE, {},
-                         a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
+                         a.x, a.width, a.y, a.depth);
 }
 
 OperationResult sharpen_area(const StoreRect& a, const StrengthSettings& settings) {
     return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, sharpen_kernel, a.x,
-                           a.width, uint16_t(a.y), uint16_t(a.depth), settings.strength);
+                           a.width, a.y, a.depth, settings.strength);
 }
 
 OperationResult blur_area(const StoreRect& a, const StrengthSettings& settings) {
     return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, blur_kernel, a.x, a.width,
-                           uint16_t(a.y), uint16_t(a.depth), settings.strength);
+                           a.y, a.depth, settings.strength);
 }
 
 OperationResult user_filter_area(const StoreRect& a, const UserFilterSettings& settings) {
     return weighted_filter(buffers.band_buffer_b, buffers.row_buffer_a, settings.kernel, a.x,
-                           a.width, uint16_t(a.y), uint16_t(a.depth), settings.strength);
+                           a.width, a.y, a.depth, settings.strength);
 }
 
 OperationResult gradient_area(const StoreRect& a, const GradientSettings& settings) {
     return gradient_filter(buffers.band_buffer_a, buffers.row_buffer_a, settings, a.x, a.width,
-                           uint16_t(a.y), uint16_t(a.depth));
+                           a.y, a.depth);
 }

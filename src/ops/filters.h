@@ -49,11 +49,11 @@ constexpr int WINDOW_MODE_AVERAGE = 2;
 // The filters, over the area x, width, y, depth of the store, through the
 // band and row buffers given.
 OperationResult window_filter(uint8_t* band, uint8_t* row, int mode, const BlackWhiteSettings& bw,
-                              uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
-OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint16_t x,
-                                uint16_t width, uint16_t y, uint16_t depth, uint8_t strength);
+                              uint32_t x, uint32_t width, uint32_t y, uint32_t depth);
+OperationResult weighted_filter(uint8_t* band, uint8_t* row, const int16_t* kernel, uint32_t x,
+                                uint32_t width, uint32_t y, uint32_t depth, uint8_t strength);
 OperationResult gradient_filter(uint8_t* band, uint8_t* row, const GradientSettings& settings,
-                                uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
+                                uint32_t x, uint32_t width, uint32_t y, uint32_t depth);
 // Store rows 0 and 1, the two rows above the image, become 255 (black); the
 // buffer's first two rows are used to write them.
 void fill_top_margin(uint8_t* buffer);
@@ -63,10 +63,10 @@ void fill_top_margin(uint8_t* buffer);
 // them.
 // The sum of the n x n pixels whose top row starts at p - n / 2, rows
 // `stride` bytes apart.
-uint16_t window_sum(const uint8_t* p, int n, uint16_t stride);
+uint16_t window_sum(const uint8_t* p, int n, uint32_t stride);
 // The sum of kernel[n i + k] times the pixel i - n/2 rows and k - n/2 columns
 // from the centre, in 32 bits (coefficients -99..99 times 255 overflow 16).
-int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint16_t stride);
+int32_t weighted_sum(const uint8_t* centre, const int16_t* kernel, int n, uint32_t stride);
 // 255 (black) when the curved 5 x 5 mean is below the curved centre, else 0.
 uint8_t black_white_decision(uint16_t sum, uint8_t centre);
 
@@ -81,8 +81,8 @@ OperationResult gradient_area(const StoreRect& area, const GradientSettings& set
 // One result row of each filter. rows[i] are the window's source rows from
 // the top, readable two columns past both ends of the area; out receives
 // columns x .. x + width - 1.
-void average_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width);
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void average_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width);
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                      const uint8_t* avg, const uint8_t* thr);
 
 // Black_White's two curves prepared once for a run of rows. Where the mean's
@@ -99,9 +99,9 @@ struct BlackWhiteTables {
     uint8_t bound[256] = {};
 };
 void prepare_black_white(const uint8_t* avg, const uint8_t* thr, BlackWhiteTables& tables);
-void black_white_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void black_white_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                      const BlackWhiteTables& tables);
-void weighted_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void weighted_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                   const int16_t* kernel, uint8_t strength);
-void gradient_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+void gradient_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                   int variant, uint8_t threshold);

@@ -17,11 +17,11 @@ void show_row_progress(uint32_t done, uint32_t total) {
     while ((total >> shift) > 0xFFFFu) ++shift;
     // Scaled, a figure repeats for 2^shift rows; show it on the first only.
     if (done & ((1u << shift) - 1)) return;
-    const uint16_t t = uint16_t(total >> shift);
-    show_progress(uint16_t(done >> shift), t, uint16_t(t >> PROGRESS_SHIFT));
+    const uint32_t t = uint16_t(total >> shift);  // at most 0xFFFF after the shift
+    show_progress(uint32_t(done >> shift), t, uint32_t(t >> PROGRESS_SHIFT));
 }
 
-void reverse_span(uint8_t* row, uint16_t x, uint16_t width) {
+void reverse_span(uint8_t* row, uint32_t x, uint32_t width) {
     uint8_t* lo = row + x;
     uint8_t* hi = lo + width;
     // Eight bytes from each end at a time, each group byte-swapped.
@@ -39,7 +39,7 @@ void reverse_span(uint8_t* row, uint16_t x, uint16_t width) {
     std::reverse(lo, hi);
 }
 
-void rotate_row_pair(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width) {
+void rotate_row_pair(uint8_t* a, uint8_t* b, uint32_t x, uint32_t width) {
     reverse_span(a, x, width);
     reverse_span(b, x, width);
     std::swap_ranges(a + x, a + x + width, b + x);
@@ -49,7 +49,7 @@ namespace {
 
 // Rows y .. y + rows - 1 of columns x .. x + width - 1, where the operation
 // writes them.
-StoreRect rows_written(const OperationRows& rows, uint16_t x, uint16_t width, uint32_t y,
+StoreRect rows_written(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
                        uint32_t count) {
     if (width == 0 || count == 0) return {};
     return {x, width, y + rows.result_offset, count};
@@ -57,11 +57,11 @@ StoreRect rows_written(const OperationRows& rows, uint16_t x, uint16_t width, ui
 
 }  // namespace
 
-OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, uint32_t y,
+OperationResult rotate_area(uint8_t* a, uint8_t* b, uint32_t x, uint32_t width, uint32_t y,
                             uint32_t depth) {
     OperationResult result;
     const OperationRows rows = operation_rows();
-    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint32_t pairs = d / 2;
     flush_keys();
@@ -97,11 +97,11 @@ OperationResult rotate_area(uint8_t* a, uint8_t* b, uint16_t x, uint16_t width, 
     return result;
 }
 
-OperationResult mirror_area(uint8_t* row, uint16_t x, uint16_t width, uint32_t y,
+OperationResult mirror_area(uint8_t* row, uint32_t x, uint32_t width, uint32_t y,
                             uint32_t depth) {
     OperationResult result;
     const OperationRows rows = operation_rows();
-    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     flush_keys();
     const bool parallel = mirror_rows_parallel(rows, x, w, y, d, result);
@@ -131,25 +131,25 @@ OperationResult mirror_area(const StoreRect& a, const NoSettings&) {
 namespace {
 
 struct CopyShape {
-    uint16_t width;
+    uint32_t width;
     uint32_t depth;
 };
 
 // Both the area and its destination are cut to the source.
-CopyShape copy_shape(const OperationRows& rows, uint16_t x, uint16_t width, uint32_t y,
-                     uint32_t depth, uint16_t dest_x, uint32_t dest_y) {
+CopyShape copy_shape(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
+                     uint32_t depth, uint32_t dest_x, uint32_t dest_y) {
     return {std::min(columns_inside(rows, x, width), columns_inside(rows, dest_x, width)),
             std::min(rows_inside(rows, y, depth), rows_inside(rows, dest_y, depth))};
 }
 
 }  // namespace
 
-OperationResult copy_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-                          uint32_t depth, uint16_t dest_x, uint32_t dest_y, int mode) {
+OperationResult copy_area(uint8_t* src, uint8_t* dst, uint32_t x, uint32_t width, uint32_t y,
+                          uint32_t depth, uint32_t dest_x, uint32_t dest_y, int mode) {
     OperationResult result;
     const OperationRows rows = operation_rows();
     const CopyShape shape = copy_shape(rows, x, width, y, depth, dest_x, dest_y);
-    const uint16_t w = shape.width;
+    const uint32_t w = shape.width;
     const uint32_t d = shape.depth;
     flush_keys();
     // Upwards in ascending order, otherwise descending: in place, a source

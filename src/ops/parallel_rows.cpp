@@ -201,7 +201,7 @@ namespace {
 
 struct PointJob {
     uint32_t y = 0, first = 0, count = 0;
-    uint16_t depth = 0;
+    uint32_t depth = 0;
     PointSettings settings;
 };
 
@@ -218,7 +218,7 @@ void point_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t*,
 
 void point_progress(uint32_t item, const void* context) {
     const auto& p = *static_cast<const PointJob*>(context);
-    show_progress(uint16_t(item), p.depth, uint16_t(p.depth >> PROGRESS_SHIFT));
+    show_progress(item, p.depth, p.depth >> PROGRESS_SHIFT);
 }
 
 // The store rows from y .. y + count - 1 and their result rows.
@@ -233,7 +233,7 @@ uint64_t row_moves(const OperationRows& rows, uint32_t n) { return uint64_t(n) *
 }  // namespace
 
 bool point_rows_parallel(const OperationRows& rows, uint32_t first, uint32_t count, uint32_t y,
-                         uint32_t row_end, uint16_t depth, const PointSettings& settings,
+                         uint32_t row_end, uint32_t depth, const PointSettings& settings,
                          OperationResult& result) {
     if (row_end <= y) return false;
     PointJob p{y, first, count, depth, settings};
@@ -268,7 +268,7 @@ void mirror_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t*,
         const uint32_t r = s.y + i;
         uint8_t* out = rows.result(r);
         if (rows.result_offset) std::memcpy(out, rows.source(r), rows.stride);
-        reverse_span(out, uint16_t(s.x), uint16_t(s.width));
+        reverse_span(out, s.x, s.width);
     }
 }
 
@@ -289,8 +289,8 @@ void rotate_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t*,
             std::memcpy(a, rows.source(top), rows.stride);
             if (i < s.pairs) std::memcpy(b, rows.source(bottom), rows.stride);
         }
-        if (i < s.pairs) rotate_row_pair(a, b, uint16_t(s.x), uint16_t(s.width));
-        else reverse_span(a, uint16_t(s.x), uint16_t(s.width));
+        if (i < s.pairs) rotate_row_pair(a, b, s.x, s.width);
+        else reverse_span(a, s.x, s.width);
     }
 }
 
@@ -309,8 +309,7 @@ void copy_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t* scr
         std::memcpy(scratch, rows.source(s.y + i), rows.stride);
         uint8_t* out = rows.result(s.dest_y + i);
         if (rows.result_offset) std::memcpy(out, rows.source(s.dest_y + i), rows.stride);
-        combine_bytes(scratch, out, uint16_t(s.source_x), uint16_t(s.x), uint16_t(s.width),
-                      s.mode);
+        combine_bytes(scratch, out, s.source_x, s.x, s.width, s.mode);
     }
 }
 
@@ -403,7 +402,7 @@ struct BandRun {
     const BandJob* job = nullptr;
     uint32_t first = 0, end = 0, width = 0, chunk_items = 0, chunks = 0;
     uint32_t source_end = 0;
-    uint16_t depth = 0;  // for the progress figure
+    uint32_t depth = 0;  // for the progress figure
     size_t stride = 0, slot = 0;
     uint32_t border_rows = 0;  // above + below
     // In place, for each chunk but the last, the source rows end - above ..
@@ -468,7 +467,7 @@ void band_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t* scr
         } else {
             std::memcpy(out, centre, b.stride);
         }
-        changed += job.kernel(band, out, job.x, uint16_t(b.width), job.context);
+        changed += job.kernel(band, out, job.x, b.width, job.context);
         std::memcpy(rows.result(r), out, b.stride);
     }
     b.changed.fetch_add(changed, std::memory_order_relaxed);
@@ -476,7 +475,7 @@ void band_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t* scr
 
 void band_progress(uint32_t item, const void* context) {
     const auto& b = *static_cast<const BandRun*>(context);
-    show_progress(uint16_t(item), b.depth, uint16_t(b.depth >> PROGRESS_SHIFT));
+    show_progress(item, b.depth, b.depth >> PROGRESS_SHIFT);
 }
 
 // Keeps the rows around chunk c's end while neither it nor the next chunk
@@ -507,7 +506,7 @@ bool band_rows_parallel(const BandJob& job, const OperationRows& rows, uint32_t 
     b.end = end;
     b.width = width;
     b.source_end = rows.source_end;
-    b.depth = uint16_t(end - first);
+    b.depth = end - first;
     b.stride = rows.stride;
     b.slot = size_t(rows.stride) + 2 * BAND_GUARD;
     b.border_rows = uint32_t(job.above) + job.below;

@@ -74,7 +74,7 @@ bool run_rows_parallel(const RowJob& job, uint32_t& done, bool& stopped);
 // where its one-thread loop is to run; otherwise result holds what that
 // loop would have given.
 bool point_rows_parallel(const OperationRows& rows, uint32_t first, uint32_t count, uint32_t y,
-                         uint32_t row_end, uint16_t depth, const PointSettings& settings,
+                         uint32_t row_end, uint32_t depth, const PointSettings& settings,
                          OperationResult& result);
 bool mirror_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
                           uint32_t depth, OperationResult& result);

@@ -42,8 +42,8 @@ void map_point_row(uint8_t* row, uint32_t first, uint32_t count, const PointSett
     }
 }
 
-OperationResult apply_point_operation(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
-                                      uint16_t depth, const PointSettings& settings) {
+OperationResult apply_point_operation(uint8_t* buffer, uint32_t x, uint32_t width, uint32_t y,
+                                      uint32_t depth, const PointSettings& settings) {
     OperationResult result;
     // In preview mode an area never reads past its half, nor writes past the
     // other: the result row of the last source row is the store's last.
@@ -58,26 +58,26 @@ OperationResult apply_point_operation(uint8_t* buffer, uint16_t x, uint16_t widt
                 result.stopped = true;
                 break;
             }
-            show_progress(uint16_t(r - y), depth, uint16_t(depth >> PROGRESS_SHIFT));
+            show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
             read_source_rows(rows, buffer, r, 1);
             map_point_row(buffer, first, count, settings);
             write_result_row(rows, buffer, r);
             ++result.rows_done;
         }
     if (result.rows_done && count)
-        result.written = {uint16_t(first), uint16_t(count), uint32_t(y) + rows.result_offset,
+        result.written = {first, count, y + rows.result_offset,
                           result.rows_done};
     return result;
 }
 
 OperationResult point_area(const StoreRect& area, const PointSettings& settings) {
-    return apply_point_operation(buffers.row_buffer_a, area.x, area.width, uint16_t(area.y),
-                                 uint16_t(area.depth), settings);
+    return apply_point_operation(buffers.row_buffer_a, area.x, area.width, area.y,
+                                 area.depth, settings);
 }
 
 OperationResult equalize_area(const StoreRect& area, const NoSettings&) {
-    compute_histogram(area.x, area.width, uint16_t(area.y),
-                      uint16_t(area.depth));
+    compute_histogram(area.x, area.width, area.y,
+                      area.depth);
     PointSettings settings;
     settings.operation = POINT_EQUALIZE;
     settings.table = histogram.equalize_table;

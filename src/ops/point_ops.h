@@ -31,8 +31,8 @@ void map_point_row(uint8_t* row, uint32_t first, uint32_t count, const PointSett
 // Applies the settings to columns x .. x + width - 1 of store rows
 // y .. y + depth - 1 through buffer, each row written whole to its row +
 // result_offset. Esc between rows stops it; the rows done stay done.
-OperationResult apply_point_operation(uint8_t* buffer, uint16_t x, uint16_t width, uint16_t y,
-                                      uint16_t depth, const PointSettings& settings);
+OperationResult apply_point_operation(uint8_t* buffer, uint32_t x, uint32_t width, uint32_t y,
+                                      uint32_t depth, const PointSettings& settings);
 
 // The point operation over an area, through row_buffer_a.
 OperationResult point_area(const StoreRect& area, const PointSettings& settings);

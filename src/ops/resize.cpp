@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cstdint>
 #include <cstring>
 
@@ -100,20 +101,25 @@ constexpr int FACTOR_MIN = 6, FACTOR_FULL = 16;
 
 // Where each output pixel of a row comes from: the input column and the
 // weight towards the column right of it. Planned once per pass.
+// Sized once for the widest row the run allows.
 struct ColumnPlan {
-    uint16_t count = 0;
-    std::array<uint16_t, MAX_WIDTH> column{};
-    std::array<uint8_t, MAX_WIDTH> weight{};
+    uint32_t count = 0;
+    std::vector<uint32_t> column;
+    std::vector<uint8_t> weight;
 };
 
-void plan_columns(ColumnPlan& plan, const uint8_t* pattern, uint16_t period, uint16_t x,
-                  uint16_t width) {
+void plan_columns(ColumnPlan& plan, const uint8_t* pattern, uint16_t period, uint32_t x,
+                  uint32_t width) {
+    if (plan.column.size() < widest_row()) {
+        plan.column.assign(widest_row(), 0);
+        plan.weight.assign(widest_row(), 0);
+    }
     plan.count = 0;
     uint16_t phase = 0;
     for (uint32_t c = x; c < uint32_t(x) + width; ++c) {
         const uint8_t w = pattern[phase];
-        if (w != 0 && plan.count < MAX_WIDTH) {
-            plan.column[plan.count] = uint16_t(c);
+        if (w != 0 && plan.count < plan.column.size()) {
+            plan.column[plan.count] = c;
             plan.weight[plan.count] = w;
             ++plan.count;
         }
@@ -125,23 +131,23 @@ inline uint8_t blend(unsigned left, unsigned right, unsigned w) {
     return uint8_t((right * w) / 256 + (left * (256 - w)) / 256);
 }
 
-void apply_plan(const ColumnPlan& plan, const uint8_t* src, uint8_t* dst, uint16_t x,
-                uint16_t stride, const PatternEntry* known, uint16_t width) {
-    uint16_t n = plan.count;
+void apply_plan(const ColumnPlan& plan, const uint8_t* src, uint8_t* dst, uint32_t x,
+                uint32_t stride, const PatternEntry* known, uint32_t width) {
+    uint32_t n = plan.count;
     // The pixel right of the last stored column is 0, never read past the row.
     if (n && plan.column[n - 1] + 1u >= stride) {
         --n;
         dst[x + n] = blend(src[plan.column[n]], 0, plan.weight[n]);
     }
-    uint16_t k = 0;
+    uint32_t k = 0;
     // Whole periods at once for a pattern of the table, the rest from the plan.
     if (known && known->periods) {
         const uint32_t periods = width / known->period;
         known->periods(src + x, dst + x, periods);
-        k = uint16_t(std::min<uint32_t>(n, periods * known->outputs));
+        k = std::min<uint32_t>(n, periods * known->outputs);
     }
     for (; k < n; ++k) {
-        const uint16_t c = plan.column[k];
+        const uint32_t c = plan.column[k];
         dst[x + k] = blend(src[c], src[c + 1], plan.weight[k]);
     }
 }
@@ -152,7 +158,7 @@ ColumnPlan column_plan;
 // the store's memory.
 struct WidthPass {
     const PatternEntry* known = nullptr;
-    uint16_t x = 0, width = 0, keep = 0;
+    uint32_t x = 0, width = 0, keep = 0;
     uint32_t y = 0, done_before = 0, total = 0;
 };
 
@@ -162,8 +168,8 @@ void width_pass_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_
     for (uint32_t k = from; k < to; ++k) {
         uint8_t* row = rows.result(p.y + k);
         std::memcpy(scratch, row, rows.stride);
-        apply_plan(column_plan, scratch, row, p.x, uint16_t(rows.stride), p.known, p.width);
-        zero_bytes(row, uint16_t(p.x + p.keep), uint16_t(p.width - p.keep));
+        apply_plan(column_plan, scratch, row, p.x, uint32_t(rows.stride), p.known, p.width);
+        zero_bytes(row, p.x + p.keep, p.width - p.keep);
     }
 }
 
@@ -203,33 +209,33 @@ uint32_t reduced_size(uint32_t size, int factor) {
     return std::max<uint32_t>(1, size * uint32_t(factor) / 16);
 }
 
-void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint16_t x,
-                      uint16_t width, uint8_t weight) {
-    const uint16_t w = weight, rest = uint16_t(256 - w);
+void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t x,
+                      uint32_t width, uint8_t weight) {
+    const uint32_t w = weight, rest = uint16_t(256 - w);
     for (uint32_t c = x; c < uint32_t(x) + width; ++c)
         out[c] = uint8_t((uint16_t(lower[c] * w) >> 8) + (uint16_t(upper[c] * rest) >> 8));
 }
 
-uint16_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
-                            uint16_t period, uint16_t x, uint16_t width, uint16_t stride) {
+uint32_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
+                            uint16_t period, uint32_t x, uint32_t width, uint32_t stride) {
     plan_columns(column_plan, pattern, period, x, width);
     apply_plan(column_plan, src, dst, x, stride, known_pattern(pattern, period), width);
     return column_plan.count;
 }
 
-OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-                            uint32_t depth, uint16_t new_width, uint32_t new_depth) {
+OperationResult resize_area(uint8_t* src, uint8_t* dst, uint32_t x, uint32_t width, uint32_t y,
+                            uint32_t depth, uint32_t new_width, uint32_t new_depth) {
     OperationResult result;
     const OperationRows rows = operation_rows();
-    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
-    const uint16_t out_w = columns_inside(rows, x, new_width);
+    const uint32_t out_w = columns_inside(rows, x, new_width);
     const uint32_t out_d = rows_inside(rows, y, new_depth);
     if (w == 0 || d == 0 || out_w == 0 || out_d == 0) return result;
     // Source columns in whole pixels, planned once for every row.
-    std::array<uint16_t, MAX_WIDTH> from{};
+    std::vector<uint32_t> from(out_w);
     for (uint32_t c = 0; c < out_w; ++c)
-        from[c] = uint16_t(x + std::min<uint32_t>(c * width / new_width, w - 1u));
+        from[c] = x + std::min<uint32_t>(uint32_t(uint64_t(c) * width / new_width), w - 1u);
     flush_keys();
     // In place, enlarging reads rows above the one it writes and shrinking
     // rows below it: that order never overwrites a row before it is read.
@@ -276,16 +282,16 @@ OperationResult resize_area(const StoreRect& a, const ResizeSettings& settings) 
 StoreRect resize_will_write(const StoreRect& a, const ResizeSettings& settings) {
     const OperationRows rows = operation_rows();
     if (columns_inside(rows, a.x, a.width) == 0 || rows_inside(rows, a.y, a.depth) == 0) return {};
-    const uint16_t w = columns_inside(rows, a.x, settings.new_width);
+    const uint32_t w = columns_inside(rows, a.x, settings.new_width);
     const uint32_t d = rows_inside(rows, a.y, settings.new_depth);
     if (w == 0 || d == 0) return {};
     return {a.x, w, a.y + rows.result_offset, d};
 }
 
 uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, bool width_pass,
-                     uint16_t x, uint16_t width, uint32_t y, uint32_t depth, bool& stopped) {
+                     uint32_t x, uint32_t width, uint32_t y, uint32_t depth, bool& stopped) {
     const OperationRows rows = operation_rows();
-    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     const uint8_t* pattern = reduce.weights;
     const uint16_t period = reduce.period;
@@ -324,17 +330,17 @@ uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& reduce, b
 }
 
 bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
-                    bool after_depth_pass, uint16_t x, uint16_t width, uint16_t new_width,
+                    bool after_depth_pass, uint32_t x, uint32_t width, uint32_t new_width,
                     uint32_t y, uint32_t end_row) {
     const OperationRows rows = operation_rows();
-    const uint16_t w = columns_inside(rows, x, width);
+    const uint32_t w = columns_inside(rows, x, width);
     const uint32_t count = end_row > y ? rows_inside(rows, y, end_row - y) : 0;
     // After a depth pass this is the second half of the progress.
     uint32_t done = after_depth_pass ? count : 0;
     const uint32_t total = after_depth_pass ? 2 * count : count;
     plan_columns(column_plan, pattern, period, x, w);
     const PatternEntry* known = known_pattern(pattern, period);
-    const uint16_t keep = std::min(column_plan.count, new_width);
+    const uint32_t keep = std::min(column_plan.count, new_width);
     flush_keys();
     bool stopped = false;
     const WidthPass pass{known, x, w, keep, y, done, total};
@@ -346,7 +352,7 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
         std::memcpy(dst, src, rows.stride);
         apply_plan(column_plan, src, dst, x, rows.stride, known, w);
         // Everything past the new width, the output beyond it included, is 0.
-        zero_bytes(dst, uint16_t(x + keep), uint16_t(w - keep));
+        zero_bytes(dst, x + keep, w - keep);
         write_result_row(rows, dst, i);
         ++done;
     }
@@ -358,7 +364,7 @@ namespace {
 // Zeroes every row of the half being written from the source row on.
 void clear_result_rows_from(uint32_t row) {
     const uint32_t first = row + store_layout.result_offset;
-    if (first < store_layout.store_rows) clear_rows_from(uint16_t(first));
+    if (first < store_layout.store_rows) clear_rows_from(uint32_t(first));
 }
 
 }  // namespace
@@ -366,7 +372,7 @@ void clear_result_rows_from(uint32_t row) {
 OperationResult reduce_all(const ReduceSettings& settings) {
     OperationResult result;
     StoreLayout& s = store_layout;
-    const uint16_t x = 0, width = s.image_width;
+    const uint32_t x = 0, width = s.image_width;
     const uint32_t y = s.top_row, depth = s.image_depth;
     uint32_t end_row = y + depth;
     result.written = reduce_all_will_write();
@@ -377,14 +383,14 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     const bool depth_pass = rows_pattern.weights && settings.depth_factor < FACTOR_FULL;
     const bool width_pass = columns_pattern.weights && settings.width_factor < FACTOR_FULL;
     if (depth_pass) {
-        view.scroll_y = s.top_row;
+        image_view.scroll_y = s.top_row;
         show_status(STATUS_WORKING);
         uint32_t new_depth = reduced_size(depth, settings.depth_factor);
         // An Esc here still gives the whole image at its new depth; only the
         // width pass is not started.
         reduce_rows(buffers.band_buffer_a, buffers.row_buffer_a, rows_pattern, width_pass, x, width,
                     y, depth, stopped);
-        if (!s.preview_mode) s.image_depth = uint16_t(new_depth);
+        if (!s.preview_mode) s.image_depth = new_depth;
         end_row = y + new_depth;
         result.rows_done = new_depth;
         // Below the new image nothing is left, the row made past it included.
@@ -392,9 +398,9 @@ OperationResult reduce_all(const ReduceSettings& settings) {
     }
 
     if (!stopped && width_pass) {
-        view.scroll_x = 0;
+        image_view.scroll_x = 0;
         show_status(STATUS_WORKING);
-        const uint16_t new_width = uint16_t(reduced_size(width, settings.width_factor));
+        const uint32_t new_width = uint32_t(reduced_size(width, settings.width_factor));
         stopped = !reduce_columns(buffers.row_buffer_a, buffers.row_buffer_b,
                                   columns_pattern.weights, columns_pattern.period, depth_pass, x,
                                   width, new_width, y, end_row);
@@ -404,7 +410,7 @@ OperationResult reduce_all(const ReduceSettings& settings) {
 
     s.image_present = s.image_width != 0 && s.image_depth != 0;
     update_scroll_limits();
-    if (view.scroll_y > view.scroll_limit_y) view.scroll_y = view.scroll_limit_y;
+    if (image_view.scroll_y > image_view.scroll_limit_y) image_view.scroll_y = image_view.scroll_limit_y;
     result.stopped = stopped;
     return result;
 }

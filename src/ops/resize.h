@@ -25,12 +25,12 @@ uint32_t reduced_size(uint32_t size, int factor);
 // at the area's top left corner, by nearest-neighbour sampling: output
 // column c comes from column x + c * width / new_width (rounded down), rows
 // alike. Outside the copy the image keeps its pixels.
-OperationResult resize_area(uint8_t* src, uint8_t* dst, uint16_t x, uint16_t width, uint32_t y,
-                            uint32_t depth, uint16_t new_width, uint32_t new_depth);
+OperationResult resize_area(uint8_t* src, uint8_t* dst, uint32_t x, uint32_t width, uint32_t y,
+                            uint32_t depth, uint32_t new_width, uint32_t new_depth);
 
 // The new size of Resize_Area, in pixels.
 struct ResizeSettings {
-    uint16_t new_width = 1;
+    uint32_t new_width = 1;
     uint32_t new_depth = 1;
 };
 OperationResult resize_area(const StoreRect& area, const ResizeSettings& settings);
@@ -45,13 +45,13 @@ StoreRect resize_will_write(const StoreRect& area, const ResizeSettings& setting
 // place is no image). With a width pass to follow, this pass shows the first
 // half of the progress.
 uint32_t reduce_rows(uint8_t* band, uint8_t* row, const ReducePattern& pattern, bool width_pass,
-                     uint16_t x, uint16_t width, uint32_t y, uint32_t depth, bool& stopped);
+                     uint32_t x, uint32_t width, uint32_t y, uint32_t depth, bool& stopped);
 // The width pass over rows y .. end_row - 1: each row's output pixels go to
 // columns x .. x + new_width - 1, the rest of the area's columns become 0.
 // After a depth pass it shows the second half of the progress. Returns false
 // when Esc stopped it.
 bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t period,
-                    bool after_depth_pass, uint16_t x, uint16_t width, uint16_t new_width,
+                    bool after_depth_pass, uint32_t x, uint32_t width, uint32_t new_width,
                     uint32_t y, uint32_t end_row);
 
 // New width and depth of Reduce_All, in sixteenths of the old (6..16).
@@ -72,10 +72,10 @@ StoreRect reduce_all_will_write();
 // Row kernels, on row buffers.
 // out[c] = lower[c] * w / 256 + upper[c] * (256 - w) / 256 over columns
 // x .. x + width - 1, each quotient rounded down.
-void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint16_t x,
-                      uint16_t width, uint8_t weight);
+void interpolate_rows(const uint8_t* upper, const uint8_t* lower, uint8_t* out, uint32_t x,
+                      uint32_t width, uint8_t weight);
 // Reduces columns x .. x + width - 1 of src into dst from column x on and
 // returns the number of output pixels made. The pixel right of the last
 // column is read from src when it lies below stride, else taken as 0.
-uint16_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
-                            uint16_t period, uint16_t x, uint16_t width, uint16_t stride);
+uint32_t reduce_row_columns(const uint8_t* src, uint8_t* dst, const uint8_t* pattern,
+                            uint16_t period, uint32_t x, uint32_t width, uint32_t stride);

@@ -26,7 +26,7 @@ struct SpotContext {
     const SpotPattern* pattern;
 };
 
-uint32_t spot_kernel(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width,
+uint32_t spot_kernel(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width,
                      const void* context) {
     const auto* c = static_cast<const SpotContext*>(context);
     return spot_row(rows, out, x, width, c->kind, *c->pattern);
@@ -49,7 +49,7 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
 namespace {
 
 ROW_KERNEL_BODY
-uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width, int kind,
                    const SpotPattern& pattern) {
     const int16_t* e = pattern.values;
     // A centre entry outside 0..255 matches no pixel; so, for SpotFill, does
@@ -94,13 +94,13 @@ uint32_t spot_body(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_
 
 }  // namespace
 
-uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width, int kind,
                   const SpotPattern& pattern) {
     return run_row_form<spot_body>(rows, out, x, width, kind, pattern);
 }
 
 OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPattern& pattern,
-                            uint16_t x, uint16_t width, uint16_t y, uint16_t depth) {
+                            uint32_t x, uint32_t width, uint32_t y, uint32_t depth) {
     const SpotContext context{kind, &pattern};
     BandJob job;
     job.band = band;
@@ -120,10 +120,10 @@ OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPat
 
 OperationResult spot_remove_area(const StoreRect& a, const SpotRemoveSettings& settings) {
     return spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_REMOVE, settings.pattern,
-                       a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
+                       a.x, a.width, a.y, a.depth);
 }
 
 OperationResult spot_fill_area(const StoreRect& a, const SpotFillSettings& settings) {
     return spot_filter(buffers.band_buffer_b, buffers.row_buffer_a, SPOT_FILL, settings.pattern,
-                       a.x, a.width, uint16_t(a.y), uint16_t(a.depth));
+                       a.x, a.width, a.y, a.depth);
 }

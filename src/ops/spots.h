@@ -22,7 +22,7 @@ constexpr int SPOT_FILL = 2;
 
 // Runs over the area; the result counts the pixels changed.
 OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPattern& pattern,
-                            uint16_t x, uint16_t width, uint16_t y, uint16_t depth);
+                            uint32_t x, uint32_t width, uint32_t y, uint32_t depth);
 
 // Each spot filter over an area, through the work buffers. The settings
 // start with the first pattern of each pair.
@@ -43,5 +43,5 @@ bool spot_fill_matches(const uint8_t* neighbourhood, const SpotPattern& pattern)
 
 // One result row: rows[0..2] are the rows above, at and below the pixel,
 // readable one column past both ends of the area. Returns the pixels changed.
-uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint16_t x, uint16_t width, int kind,
+uint32_t spot_row(const uint8_t* const* rows, uint8_t* out, uint32_t x, uint32_t width, int kind,
                   const SpotPattern& pattern);

@@ -22,7 +22,8 @@ const char* usual_reason(uint16_t code) {
         case ERR_SEEKING_PALETTE: return "too short to hold a 256-colour palette";
         case ERR_READING_FILE: return "the file could not be read to its end";
         case ERR_SEEKING_IMAGE: return "the image data could not be found";
-        case ERR_IMAGE_TOO_WIDE: return "more than 2048 pixels wide";
+        case ERR_IMAGE_TOO_WIDE: return "too wide";
+        case ERR_IMAGE_TOO_DEEP: return "too deep";
         default: return "the image could not be loaded";
     }
 }
@@ -35,14 +36,11 @@ void explain_pcx_result(uint16_t code) {
             set_load_reason("PCX version %d is not supported", pcx_header[1]);
         else
             set_load_reason("not a PCX, PNG or netpbm image");
-    } else if (code == ERR_IMAGE_TOO_WIDE) {
-        const unsigned w = uint16_t((pcx_header[8] | pcx_header[9] << 8) - (pcx_header[4] | pcx_header[5] << 8) + 1);
-        set_load_reason("%u pixels wide, more than %u", w, unsigned(image_width_limit()));
     }
 }
 
 // Reads the image from file, which stands at its start and can seek.
-uint16_t read_seekable(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_seekable(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     uint8_t start[128];
     const size_t got = std::fread(start, 1, sizeof start, file);
     if (is_png(start, got)) {
@@ -85,7 +83,7 @@ ssize_t replay_read(void* cookie, char* out, size_t count) {
 
 // A PCX from a stream: read whole, since its palette is at its end.
 uint16_t read_whole(std::FILE* stream, const uint8_t* start, size_t got, uint8_t* buffer,
-                    uint16_t first_row, int mode) {
+                    uint32_t first_row, int mode) {
     std::vector<uint8_t> bytes(start, start + got);
     uint8_t block[64 * 1024];
     for (size_t n; (n = std::fread(block, 1, sizeof block, stream)) > 0;) bytes.insert(bytes.end(), block, block + n);
@@ -119,7 +117,7 @@ void report_load_failure(const char* path, uint16_t code) {
     std::fprintf(stderr, "quillora: %s: %s\n", path, *reason ? reason : usual_reason(code));
 }
 
-uint16_t load_image_file(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
+uint16_t load_image_file(uint8_t* buffer, const char* name, uint32_t first_row, int mode) {
     set_load_reason("%s", "");
     std::FILE* file = std::fopen(name, "rb");
     if (!file) {
@@ -133,7 +131,7 @@ uint16_t load_image_file(uint8_t* buffer, const char* name, uint16_t first_row, 
     return result;
 }
 
-uint16_t load_image_stream(std::FILE* stream, const char* name, uint8_t* buffer, uint16_t first_row,
+uint16_t load_image_stream(std::FILE* stream, const char* name, uint8_t* buffer, uint32_t first_row,
                            int mode) {
     set_load_reason("%s", "");
     uint8_t start[128];

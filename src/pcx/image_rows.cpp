@@ -24,10 +24,10 @@ void set_row_sink(const RowSink* s) { sink = s; }
 
 const RowSink* row_sink() { return sink; }
 
-uint32_t image_width_limit() { return sink ? sink->max_width : uint32_t(MAX_WIDTH); }
+uint32_t image_width_limit() { return sink ? sink->max_width : image_limits.max_width; }
 
 uint16_t begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t depth,
-                     uint16_t first_row, int mode) {
+                     uint32_t first_row, int mode) {
     rows.buffer = buffer;
     rows.width = width;
     rows.depth = depth;
@@ -35,8 +35,8 @@ uint16_t begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t 
     rows.stored = 0;
     rows.first_row = 0;
     if (sink) return sink->begin(sink->context, width, depth, &rows.buffer);
-    // The store path: the width was checked against MAX_WIDTH.
-    rows.first_row = begin_image_rows(static_cast<uint16_t>(width), first_row, mode);
+    // The store path: the size was checked against the editor's limits.
+    rows.first_row = begin_image_rows(width, first_row, mode);
     prepare_image_rows(rows.first_row, depth);
     zero_bytes(buffer, 0, store_layout.row_stride);
     return 0;
@@ -44,8 +44,32 @@ uint16_t begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t 
 
 uint32_t image_room(const ImageRows&) {
     if (sink) return UINT32_MAX;
-    const int32_t room = store_layout.max_image_depth - int32_t(store_layout.image_depth);
-    return room > 0 ? uint32_t(room) : 0;
+    const int64_t room = store_layout.max_image_depth - int64_t(store_layout.image_depth);
+    return room > 0 ? uint32_t(room < int64_t(UINT32_MAX) ? room : UINT32_MAX) : 0;
+}
+
+uint16_t check_image_size(uint32_t width, uint32_t depth) {
+    // A sink takes any depth, and as wide as it says.
+    if (sink) {
+        if (width <= sink->max_width) return 0;
+        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(sink->max_width));
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    if (width > image_limits.max_width) {
+        if (width > PCX_MAX_SIDE)
+            set_load_reason("%u pixels wide, more than the %u a PCX image can hold",
+                            unsigned(width), unsigned(PCX_MAX_SIDE));
+        else
+            set_load_reason("%u pixels wide; start with --max-width %u (or --large) to open it",
+                            unsigned(width), unsigned(width));
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    if (depth > image_limits.max_depth) {
+        set_load_reason("%u rows deep, more than the %u a PCX image can hold", unsigned(depth),
+                        unsigned(image_limits.max_depth));
+        return ERR_IMAGE_TOO_DEEP;
+    }
+    return 0;
 }
 
 uint16_t put_image_row(ImageRows& rows) {
@@ -54,22 +78,19 @@ uint16_t put_image_row(ImageRows& rows) {
         return sink->put(sink->context, rows.buffer);
     }
     StoreLayout& s = store_layout;
-    if (static_cast<int32_t>(s.image_depth) >= s.max_image_depth) {
+    if (int64_t(s.image_depth) >= s.max_image_depth) {
         set_load_reason("only the first %u rows fit in memory", unsigned(rows.stored));
         return ERR_MEMORY_FOR_IMAGE;
     }
-    // The progress figure counts in 16 bits; taller files are cut by the
-    // store long before their depth matters.
-    const uint16_t depth = rows.depth > 0xFFFF ? 0xFFFF : static_cast<uint16_t>(rows.depth);
-    pcx_progress(static_cast<uint16_t>(rows.stored), depth);
-    store_write_row(rows.buffer, s.row_stride, uint32_t(rows.first_row) + rows.stored + s.top_row, 0);
+    pcx_progress(rows.stored, rows.depth);
+    store_write_row(rows.buffer, s.row_stride, rows.first_row + rows.stored + s.top_row, 0);
     ++s.image_depth;
     ++rows.stored;
     return 0;
 }
 
 void end_image(const ImageRows& rows) {
-    if (!sink) end_image_rows(static_cast<uint16_t>(rows.width), rows.mode);
+    if (!sink) end_image_rows(rows.width, rows.mode);
 }
 
 void set_load_reason(const char* format, ...) {

@@ -11,7 +11,7 @@ struct ImageRows {
     uint8_t* buffer = nullptr;  // the row to store: width densities, zeros after
     uint32_t width = 0;
     uint32_t depth = 0;         // rows in the file
-    uint16_t first_row = 0;     // image row of the file's first row
+    uint32_t first_row = 0;     // image row of the file's first row
     int mode = 0;
     uint32_t stored = 0;        // rows stored so far
 };
@@ -38,8 +38,8 @@ struct RowSink {
 // The sink for the reads that follow (nullptr: the store).
 void set_row_sink(const RowSink* sink);
 const RowSink* row_sink();
-// The widest image the next read takes: the store's MAX_WIDTH, or the
-// sink's own limit.
+// The widest image the next read takes: the editor's limit (image_limits),
+// or the sink's own.
 uint32_t image_width_limit();
 
 // Lays the store out for an image of width x depth (the header has been
@@ -47,7 +47,7 @@ uint32_t image_width_limit();
 // sink, hands the size to it and takes its buffer into rows.buffer. 0, or
 // the sink's refusal.
 uint16_t begin_image(ImageRows& rows, uint8_t* buffer, uint32_t width, uint32_t depth,
-                     uint16_t first_row, int mode);
+                     uint32_t first_row, int mode);
 // The rows the store can still take (every row, with a sink).
 uint32_t image_room(const ImageRows& rows);
 // Stores rows.buffer as the next row. 0, or 11 when the store is full, or
@@ -55,6 +55,12 @@ uint32_t image_room(const ImageRows& rows);
 uint16_t put_image_row(ImageRows& rows);
 // After the last row.
 void end_image(const ImageRows& rows);
+
+// 0 when an image of width x depth lies within the editor's limits
+// (image_limits); otherwise 21 (too wide) or 26 (too deep), with the reason,
+// which names the option that opens it where one does. With a sink set,
+// only the sink's width limit.
+uint16_t check_image_size(uint32_t width, uint32_t depth);
 
 // Why the last load failed, in a few words ("" when not known).
 void set_load_reason(const char* format, ...) __attribute__((format(printf, 1, 2)));

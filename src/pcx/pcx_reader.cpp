@@ -16,11 +16,8 @@
 #include "pcx/image_rows.h"
 #include "pcx/pcx_report.h"
 #include "platform/threads.h"
-#include "view/view_layout.h"
 #include "store/layout.h"
 #include "store/row_store.h"
-// Only for the view record: a new image starts at the top left of the window.
-#include "ui/screen.h"
 
 uint8_t pcx_header[128];
 uint8_t pcx_palette[768];
@@ -51,10 +48,10 @@ uint16_t read_header_and_palette(std::FILE* file) {
 
 // An empty store takes the shape of the new image: the stride is its width
 // made even, at least the window's width.
-void lay_out_empty_store(uint16_t width) {
+void lay_out_empty_store(uint32_t width) {
     store_layout.image_width = width;
-    uint16_t stride = static_cast<uint16_t>((width + 1) & ~1);
-    if (stride < view.view_width_full) stride = static_cast<uint16_t>(view.view_width_full);
+    uint32_t stride = static_cast<uint32_t>((width + 1) & ~1);
+    if (stride < MIN_ROW_STRIDE) stride = MIN_ROW_STRIDE;
     store_layout.row_stride = stride;
     compute_capacity();
     clear_rows_from(0);
@@ -62,7 +59,7 @@ void lay_out_empty_store(uint16_t width) {
 
 // Whether the store can take no more rows. A sink takes every row.
 bool store_full() {
-    return !row_sink() && static_cast<int32_t>(store_layout.image_depth) >= store_layout.max_image_depth;
+    return !row_sink() && int64_t(store_layout.image_depth) >= store_layout.max_image_depth;
 }
 
 // A decoded row into the store below image row image_row, or to the sink
@@ -93,13 +90,6 @@ uint16_t check_window_for_sink() {
     return 0;
 }
 
-// Whether a read changed the store's shape or the image's size.
-bool store_reshaped(const StoreLayout& before) {
-    const StoreLayout& now = store_layout;
-    return now.row_stride != before.row_stride || now.store_rows != before.store_rows ||
-           now.image_width != before.image_width || now.image_depth != before.image_depth;
-}
-
 }  // namespace
 
 void build_gray_map() {
@@ -108,8 +98,8 @@ void build_gray_map() {
             255 - gray_level(pcx_palette[3 * k], pcx_palette[3 * k + 1], pcx_palette[3 * k + 2]));
 }
 
-void apply_gray_map(uint8_t* buffer, uint16_t count) {
-    for (uint16_t i = 0; i < count; ++i) buffer[i] = gray_map[buffer[i]];
+void apply_gray_map(uint8_t* buffer, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) buffer[i] = gray_map[buffer[i]];
 }
 
 namespace {
@@ -128,10 +118,10 @@ GrayMapKind classify_gray_map() {
     return invert ? GrayMapKind::INVERT : same ? GrayMapKind::SAME : GrayMapKind::TABLE;
 }
 
-void map_row(GrayMapKind kind, uint8_t* buffer, uint16_t count) {
+void map_row(GrayMapKind kind, uint8_t* buffer, uint32_t count) {
     switch (kind) {
         case GrayMapKind::INVERT:
-            for (uint16_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(255 - buffer[i]);
+            for (uint32_t i = 0; i < count; ++i) buffer[i] = static_cast<uint8_t>(255 - buffer[i]);
             break;
         case GrayMapKind::SAME: break;
         case GrayMapKind::TABLE: apply_gray_map(buffer, count); break;
@@ -178,7 +168,7 @@ struct BlockSource {
 // position is counted wider than 16 bits so that a run near the end of a
 // 65535-byte line cannot wrap it back to the start of the row.
 template <class Source>
-bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i, uint8_t flip = 0) {
+bool decode_code(Source& in, uint8_t* buffer, uint32_t width, uint32_t& i, uint8_t flip = 0) {
     const int c = in.next();
     if (c == EOF) return false;
     if ((c & 0xC0) == 0xC0) {
@@ -197,7 +187,7 @@ bool decode_code(Source& in, uint8_t* buffer, uint16_t width, uint32_t& i, uint8
     return true;
 }
 
-bool decode_row(StreamSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+bool decode_row(StreamSource& source, uint8_t* buffer, uint32_t width, uint32_t bytes_per_line) {
     StreamSource in = source;
     uint32_t i = 0;
     bool complete = true;
@@ -215,7 +205,7 @@ bool decode_row(StreamSource& source, uint8_t* buffer, uint16_t width, uint16_t 
 // width, whichever comes first (past the line the bytes keep what they
 // held; past the width the codes still count), and codes one by one for
 // the rest and for runs that cross that end.
-bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
+bool decode_row(BlockSource& source, uint8_t* buffer, uint32_t width, uint32_t bytes_per_line,
                 uint8_t flip) {
     BlockSource in = source;
     const uint32_t limit = width < bytes_per_line ? width : bytes_per_line;
@@ -238,8 +228,8 @@ bool decode_row(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t b
 // The rows from file row from on (the ones before it are in the store) into
 // the store below image row first_row, each through the gray map. Returns 0,
 // or the error that ends the read (the rows read so far stay).
-uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line,
-                   uint16_t depth, uint16_t first_row, uint16_t from = 0) {
+uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint32_t width, uint32_t bytes_per_line,
+                   uint32_t depth, uint32_t first_row, uint32_t from = 0) {
     StoreLayout& s = store_layout;
     const GrayMapKind map_kind = classify_gray_map();
     // A line at least as long as the width writes every pixel of the row,
@@ -249,7 +239,7 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint16_t width, uint16_
     const uint8_t flip = flip_as_stored ? 0xFF : 0;
     // A sink's buffer comes zeroed, and no longer than the image's row.
     if (!row_sink()) zero_bytes(buffer, 0, s.row_stride);
-    for (uint16_t i = from; i < depth; ++i) {
+    for (uint32_t i = from; i < depth; ++i) {
         if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
         if (!decode_row(source, buffer, width, bytes_per_line, flip) ||
@@ -305,9 +295,9 @@ struct DecodeGroup {
     const uint8_t* data_end = nullptr;  // the end of the bytes read
     size_t ends[LOAD_GROUP_ROWS];       // the offset after each row's codes
     uint32_t count = 0;                 // rows in the group
-    uint16_t first = 0;                 // the file row of the first
+    uint32_t first = 0;                 // the file row of the first
     int piece = -1;                     // the piece buffer it reads, -1 for none
-    uint16_t width = 0, bytes_per_line = 0;
+    uint32_t width = 0, bytes_per_line = 0;
     size_t pitch = 0;                   // bytes from a row to the next
     uint8_t flip = 0;
     GrayMapKind map_kind = GrayMapKind::SAME;
@@ -338,10 +328,10 @@ void decode_task(void* context, uint32_t task) {
 
 // Stores the group's rows once they are decoded, each after the checks of
 // the one-thread load.
-uint16_t store_group(DecodeGroup& g, uint16_t depth, uint16_t first_row) {
+uint16_t store_group(DecodeGroup& g, uint32_t depth, uint32_t first_row) {
     platform::finish_tasks(g.tasks);
     for (uint32_t k = 0; k < g.count; ++k) {
-        const uint16_t i = static_cast<uint16_t>(g.first + k);
+        const uint32_t i = g.first + k;
         if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
         if (uint16_t code = keep_row(g.rows.data() + k * g.pitch, uint32_t(first_row) + i)) return code;
@@ -353,8 +343,8 @@ uint16_t store_group(DecodeGroup& g, uint16_t depth, uint16_t first_row) {
 // decoded on the pool's threads. Lines must be at least as long as the
 // width (a shorter one keeps pixels of the row before).
 uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, uint8_t* buffer,
-                            uint16_t width, uint16_t bytes_per_line, uint16_t depth,
-                            uint16_t first_row) {
+                            uint32_t width, uint32_t bytes_per_line, uint32_t depth,
+                            uint32_t first_row) {
     StoreLayout& s = store_layout;
     const GrayMapKind map_kind = classify_gray_map();
     const uint8_t flip = map_kind == GrayMapKind::INVERT ? 0xFF : 0;
@@ -369,9 +359,9 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     } finish_groups;
     // No more rows are decoded than the store takes: the one after them is
     // refused before it is read.
-    const int32_t room =
-        row_sink() ? int32_t(depth) : std::max<int32_t>(0, s.max_image_depth - int32_t(s.image_depth));
-    const uint16_t wanted = static_cast<uint16_t>(std::min<int32_t>(depth, room));
+    const int64_t room =
+        row_sink() ? int64_t(depth) : std::max<int64_t>(0, s.max_image_depth - int64_t(s.image_depth));
+    const uint32_t wanted = static_cast<uint32_t>(std::min<int64_t>(depth, room));
 
     // The bytes being scanned: at[pos .. length). A file starts with an
     // empty piece, so that the first pass reads one.
@@ -379,7 +369,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     const uint8_t* at = file ? nullptr : data;
     size_t length = file ? 0 : size, pos = 0;
     bool ended = !file;
-    uint16_t scanned = 0;
+    uint32_t scanned = 0;
     uint32_t started = 0, written = 0;
     auto store_oldest = [&] {
         DecodeGroup& g = decode_groups[written++ % LOAD_GROUPS];
@@ -412,7 +402,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
             platform::start_tasks(g.tasks);
             ++started;
             pos += g.ends[found - 1];
-            scanned = static_cast<uint16_t>(scanned + found);
+            scanned = static_cast<uint32_t>(scanned + found);
         }
         if (found == want) continue;
         // The bytes end inside a row.
@@ -458,19 +448,19 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     return 0;
 }
 
-bool load_in_parallel(uint16_t width, uint16_t bytes_per_line) {
+bool load_in_parallel(uint32_t width, uint32_t bytes_per_line) {
     return platform::thread_count() > 1 && bytes_per_line >= width;
 }
 
 }  // namespace
 
-bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint16_t width, uint16_t bytes_per_line) {
+bool decode_pcx_row(std::FILE* file, uint8_t* buffer, uint32_t width, uint32_t bytes_per_line) {
     StreamSource source{file};
     return decode_row(source, buffer, width, bytes_per_line);
 }
 
-uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint16_t width,
-                         uint16_t bytes_per_line, uint16_t depth, uint16_t first_row) {
+uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint32_t width,
+                         uint32_t bytes_per_line, uint32_t depth, uint32_t first_row) {
     // Everything is ready at once: the source never reads.
     if (load_in_parallel(width, bytes_per_line))
         return read_rows_parallel(nullptr, data, size, buffer, width, bytes_per_line, depth,
@@ -479,7 +469,7 @@ uint16_t decode_pcx_rows(const uint8_t* data, size_t size, uint8_t* buffer, uint
     return read_rows(source, buffer, width, bytes_per_line, depth, first_row);
 }
 
-uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mode) {
+uint16_t pcx_read(uint8_t* buffer, const char* name, uint32_t first_row, int mode) {
     // A file that cannot be opened is a read error like any other; the
     // command reports it and changes nothing.
     std::FILE* file = std::fopen(name, "rb");
@@ -489,16 +479,26 @@ uint16_t pcx_read(uint8_t* buffer, const char* name, uint16_t first_row, int mod
     return code;
 }
 
-uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     if (uint16_t code = read_header_and_palette(file)) return code;
 
-    const uint16_t width = static_cast<uint16_t>(header_word(8) - header_word(4) + 1);
-    const uint16_t depth = static_cast<uint16_t>(header_word(10) - header_word(6) + 1);
-    const uint16_t bytes_per_line = header_word(66);
     const RowSink* sink = row_sink();
     if (sink)
         if (uint16_t code = check_window_for_sink()) return code;
-    if (width > image_width_limit()) return ERR_IMAGE_TOO_WIDE;
+    // In the editor an x maximum below the x minimum is refused whatever the
+    // limit; a y maximum below the y minimum wraps to a depth within 16
+    // bits, whose rows the file then runs out of. A sink was told of both.
+    const uint32_t x_min = header_word(4), x_max = header_word(8);
+    const uint32_t y_min = header_word(6), y_max = header_word(10);
+    if (!sink && x_max < x_min) {
+        set_load_reason("the header's x maximum %u lies below its x minimum %u", unsigned(x_max),
+                        unsigned(x_min));
+        return ERR_IMAGE_TOO_WIDE;
+    }
+    const uint32_t width = x_max - x_min + 1;
+    const uint32_t depth = y_max >= y_min ? y_max - y_min + 1 : (y_max - y_min + 1) & 0xFFFF;
+    const uint32_t bytes_per_line = header_word(66);
+    if (const uint16_t refused = check_image_size(width, depth)) return refused;
     if (std::fseek(file, 128, SEEK_SET) != 0) return ERR_SEEKING_IMAGE;
 
     if (sink) {
@@ -522,12 +522,11 @@ uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint16_t first_row, int
     return 0;
 }
 
-uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
+uint32_t begin_image_rows(uint32_t width, uint32_t first_row, int mode) {
     StoreLayout& s = store_layout;
     if (mode == LOAD_NEW) {
         s.image_depth = 0;
-        view.scroll_x = 0;
-        view.scroll_y = s.top_row;
+        ++s.images_begun;
         s.image_present = 0;
     }
     if (!s.image_present) {
@@ -540,47 +539,20 @@ uint16_t begin_image_rows(uint16_t width, uint16_t first_row, int mode) {
     return first_row;
 }
 
-void prepare_image_rows(uint16_t first_row, uint32_t depth) {
+void prepare_image_rows(uint32_t first_row, uint32_t depth) {
     const StoreLayout& s = store_layout;
-    const int32_t room = s.max_image_depth - int32_t(s.image_depth);
+    const int64_t room = s.max_image_depth - int64_t(s.image_depth);
     if (room <= 0) return;
-    store_prepare_rows(uint32_t(first_row) + s.top_row, depth < uint32_t(room) ? depth : uint32_t(room));
+    store_prepare_rows(first_row + s.top_row, int64_t(depth) < room ? depth : uint32_t(room));
 }
 
-void end_image_rows(uint16_t width, int mode) {
+void end_image_rows(uint32_t width, int mode) {
     StoreLayout& s = store_layout;
     pcx_rows_read();
     // Only the first row_stride columns of a wider appended image are
     // stored; the image is as wide as what is stored.
     if (mode == LOAD_APPEND && width > s.image_width)
         s.image_width = width <= s.row_stride ? width : s.row_stride;
-}
-
-bool lay_out_after_read(uint16_t result, const StoreLayout& before, int mode) {
-    if (result == 0 || result == ERR_MEMORY_FOR_IMAGE) {
-        apply_layout();
-        // A new image was read into a store the reader had just cleared, so
-        // the rows below it are zero already; after an append they may not
-        // be.
-        if (mode == LOAD_APPEND)
-            clear_rows_from(static_cast<uint16_t>(store_layout.image_depth + store_layout.top_row));
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-        return true;
-    }
-    if (result == ERR_READING_FILE && store_reshaped(before)) {
-        // A read that failed after the store took a new shape leaves the
-        // scroll limits and preview halves measured for the old one: the
-        // view could scroll, and the result half be copied, past the end of
-        // the store. Lay them out again, keeping the partly read image
-        // hidden as before.
-        const uint8_t present = store_layout.image_present;
-        apply_layout();
-        store_layout.image_present = present;
-        update_scroll_limits();
-        shell.layout_dirty = 1;
-    }
-    return false;
 }
 
 void set_load_piece_bytes(size_t bytes) { piece_bytes = bytes ? bytes : PIECE_BYTES; }

@@ -6,8 +6,8 @@ PcxReport hooks;
 
 void set_pcx_report(const PcxReport& report) { hooks = report; }
 
-void pcx_progress(uint16_t done, uint16_t total) {
-    if (hooks.progress) hooks.progress(done, total, static_cast<uint16_t>(total >> PCX_PROGRESS_SHIFT));
+void pcx_progress(uint32_t done, uint32_t total) {
+    if (hooks.progress) hooks.progress(done, total, static_cast<uint32_t>(total >> PCX_PROGRESS_SHIFT));
 }
 
 void pcx_saving(bool on) {

@@ -10,7 +10,7 @@ constexpr int PCX_PROGRESS_SHIFT = 3;
 
 struct PcxReport {
     // Row done of total has been read or written; step as above.
-    void (*progress)(uint16_t done, uint16_t total, uint16_t step) = nullptr;
+    void (*progress)(uint32_t done, uint32_t total, uint32_t step) = nullptr;
     // The writer starts (true) or stops (false) writing a file.
     void (*saving)(bool on) = nullptr;
     // Every row of an image has been read.
@@ -20,6 +20,6 @@ struct PcxReport {
 void set_pcx_report(const PcxReport& report);
 
 // The hooks, each a no-op when unset.
-void pcx_progress(uint16_t done, uint16_t total);
+void pcx_progress(uint32_t done, uint32_t total);
 void pcx_saving(bool on);
 void pcx_rows_read();

@@ -105,7 +105,7 @@ void index_densities(const uint8_t* header, Kind kind, uint8_t* density) {
 }
 
 // One decoded line into width densities.
-void line_to_row(const uint8_t* in, Kind kind, uint16_t bytes_per_line, const uint8_t* density,
+void line_to_row(const uint8_t* in, Kind kind, uint32_t bytes_per_line, const uint8_t* density,
                  uint8_t* row, uint32_t width) {
     if (kind.bits == 8) {
         planes_to_density(in, in + bytes_per_line, in + 2 * bytes_per_line, row, width);
@@ -135,7 +135,7 @@ bool is_pcx_variant(const uint8_t* header) {
 }
 
 uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffer,
-                          uint16_t first_row, int mode) {
+                          uint32_t first_row, int mode) {
     const Kind kind{header[3], header[65]};
     if (!known_kind(kind.bits, kind.planes)) {
         set_load_reason("PCX images of %d bits per pixel in %d planes are not supported", kind.bits,
@@ -144,16 +144,13 @@ uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffe
     }
     const uint16_t x_min = word_at(header, 4), y_min = word_at(header, 6);
     const uint16_t x_max = word_at(header, 8), y_max = word_at(header, 10);
-    const uint16_t bytes_per_line = word_at(header, 66);
+    const uint32_t bytes_per_line = word_at(header, 66);
     if (x_max < x_min || y_max < y_min) {
         set_load_reason("the header's image window (%u, %u) to (%u, %u) is empty", x_min, y_min, x_max, y_max);
         return ERR_NOT_GRAY_PCX;
     }
     const uint32_t width = uint32_t(x_max) - x_min + 1, depth = uint32_t(y_max) - y_min + 1;
-    if (width > image_width_limit()) {
-        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, depth)) return refused;
     if (uint32_t(bytes_per_line) * 8 < width * kind.bits) {
         set_load_reason("%u bytes per line cannot hold %u pixels of %d bits", bytes_per_line,
                         unsigned(width), kind.bits);

@@ -15,4 +15,4 @@ bool is_pcx_variant(const uint8_t* header);
 // header does not hold together: nothing changed), 21 (too wide: nothing
 // changed) or 16 (the rows ended early: the rows read so far stay).
 uint16_t read_pcx_variant(std::FILE* file, const uint8_t* header, uint8_t* buffer,
-                          uint16_t first_row, int mode);
+                          uint32_t first_row, int mode);

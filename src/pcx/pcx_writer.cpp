@@ -36,7 +36,7 @@ uint16_t abandon(const char* name, platform::ReplacementFile& temp) {
 
 }  // namespace
 
-size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out) {
+size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out) {
     return encode_row(buffer, count, out, 0);
 }
 
@@ -75,15 +75,15 @@ void encode_task(void* context, uint32_t task) {
 
 // Reads the group's rows (from store row first on) and hands them to the
 // pool.
-void start_group(EncodeGroup& g, uint16_t first_column, uint16_t width, uint32_t first,
-                 uint32_t count, uint32_t area_first, uint16_t depth) {
+void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t first,
+                 uint32_t count, uint32_t area_first, uint32_t depth) {
     g.width = width;
     g.count = count;
     g.rows.resize(size_t(GROUP_ROWS) * width);
     g.encoded.resize(size_t(GROUP_ROWS) * 2 * width);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t r = first + k;
-        pcx_progress(static_cast<uint16_t>(r - area_first), depth);
+        pcx_progress(static_cast<uint32_t>(r - area_first), depth);
         store_read_row(g.rows.data() + size_t(k) * width, width, r, first_column);
     }
     g.tasks.run = encode_task;
@@ -109,9 +109,9 @@ EncodeGroup encode_groups[GROUPS_IN_FLIGHT];
 
 }  // namespace
 
-bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
-                    uint16_t depth) {
-    const uint16_t stride = store_layout.row_stride;
+bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint32_t first_row,
+                    uint32_t depth) {
+    const uint32_t stride = store_layout.row_stride;
     if (static_cast<uint32_t>(first_column) + width > stride) return false;
     if (depth == 0 || width == 0) return true;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
@@ -225,7 +225,7 @@ void pcx_stream_abandon() {
     stream = PcxStream{};
 }
 
-size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
+size_t write_pcx_header(std::FILE* file, uint32_t width, uint32_t depth) {
     std::memset(pcx_header, 0, sizeof pcx_header);
     pcx_header[0] = 10;  // manufacturer
     pcx_header[1] = 5;   // version
@@ -237,7 +237,7 @@ size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth) {
     put_word(12, static_cast<uint16_t>(shell.screen_max_x + 1));
     put_word(14, static_cast<uint16_t>(shell.screen_max_y + 1));
     pcx_header[65] = 1;  // planes
-    put_word(66, width);  // bytes per line: rows carry no padding byte
+    put_word(66, static_cast<uint16_t>(width));  // bytes per line: rows carry no padding byte
     put_word(68, 1);      // palette information
     return std::fwrite(pcx_header, 1, sizeof pcx_header, file);
 }
@@ -247,8 +247,8 @@ size_t write_pcx_palette(std::FILE* file) {
     return std::fwrite(buffers.pcx_gray_palette, 1, sizeof buffers.pcx_gray_palette, file);
 }
 
-uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
-                   uint16_t depth) {
+uint16_t pcx_write(const char* name, uint32_t first_column, uint32_t width, uint32_t first_row,
+                   uint32_t depth) {
     if (platform::free_clusters() == 0) {
         platform::say_save_failed(name, std::strerror(ENOSPC));
         return ERR_DISK_SPACE;
@@ -256,8 +256,15 @@ uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint
     const StoreLayout& s = store_layout;
     // The stored row is read whole into row_buffer_a; columns past it do
     // not exist.
-    if (static_cast<uint32_t>(first_column) + width > s.row_stride) {
+    if (uint64_t(first_column) + width > s.row_stride) {
         platform::say_save_failed(name, "the area lies outside the image");
+        pcx_saving(false);
+        return ERR_WRITING_FILE;
+    }
+    // The header cannot say a side longer than PCX_MAX_SIDE; nothing is
+    // written rather than a file whose size wraps.
+    if (width > PCX_MAX_SIDE || depth > PCX_MAX_SIDE) {
+        platform::say_save_failed(name, "a PCX image holds at most 65535 x 65535 pixels");
         pcx_saving(false);
         return ERR_WRITING_FILE;
     }

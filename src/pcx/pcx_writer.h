@@ -8,15 +8,15 @@
 // is written then). The file is written under a temporary name and renamed
 // over name only when complete, so a failed save leaves an existing file as
 // it was.
-uint16_t pcx_write(const char* name, uint16_t first_column, uint16_t width, uint16_t first_row,
-                   uint16_t depth);
+uint16_t pcx_write(const char* name, uint32_t first_column, uint32_t width, uint32_t first_row,
+                   uint32_t depth);
 // The rows of the area, from the store through row_buffer_a, encoded into
 // file; false when writing failed.
-bool write_pcx_rows(std::FILE* file, uint16_t first_column, uint16_t width, uint16_t first_row,
-                    uint16_t depth);
-size_t write_pcx_header(std::FILE* file, uint16_t width, uint16_t depth);
+bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint32_t first_row,
+                    uint32_t depth);
+size_t write_pcx_header(std::FILE* file, uint32_t width, uint32_t depth);
 // Encodes into out (at least 2 x count bytes); returns the bytes produced.
-size_t encode_pcx_row_to(const uint8_t* buffer, uint16_t count, uint8_t* out);
+size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out);
 size_t write_pcx_palette(std::FILE* file);
 
 // A PCX file written a row at a time as the rows come, for an image that is

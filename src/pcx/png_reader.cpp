@@ -29,7 +29,7 @@ namespace {
 struct PngRead {
     std::FILE* file = nullptr;
     uint8_t* buffer = nullptr;
-    uint16_t first_row = 0;
+    uint32_t first_row = 0;
     int mode = 0;
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -81,10 +81,7 @@ uint16_t decode(PngRead& r) {
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     const int bit_depth = png_get_bit_depth(r.png, r.info);
     const int colour = png_get_color_type(r.png, r.info);
-    if (width > image_width_limit()) {
-        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, height)) return refused;
     const bool palette = colour == PNG_COLOR_TYPE_PALETTE;
     if (bit_depth == 16) png_set_strip_16(r.png);  // the high byte of each sample
     if (colour == PNG_COLOR_TYPE_GRAY && bit_depth < 8) png_set_expand_gray_1_2_4_to_8(r.png);
@@ -148,7 +145,7 @@ uint16_t decode(PngRead& r) {
 
 bool is_png(const uint8_t* start, size_t size) { return size >= 8 && png_sig_cmp(start, 0, 8) == 0; }
 
-uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     std::vector<uint8_t> pixels;
     std::unique_ptr<uint8_t[]> held;
     PngRead r;
@@ -192,7 +189,7 @@ uint32_t big_endian(const uint8_t* p) {
 
 }  // namespace
 
-uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_png(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     std::vector<uint8_t> bytes;
     uint8_t block[65536];
     for (size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) {
@@ -208,10 +205,7 @@ uint16_t read_png(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode
         return ERR_READING_FILE;
     }
     const uint32_t width = big_endian(bytes.data() + 16), height = big_endian(bytes.data() + 20);
-    if (width > image_width_limit()) {
-        set_load_reason("%u pixels wide, more than %u", unsigned(width), unsigned(image_width_limit()));
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(width, height)) return refused;
     if (width == 0 || height == 0 || uint64_t(width) * height * 4 > MAX_DECODED_BYTES) {
         set_load_reason("%u x %u pixels cannot be decoded here", unsigned(width), unsigned(height));
         return ERR_READING_FILE;

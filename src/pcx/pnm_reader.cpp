@@ -164,10 +164,7 @@ uint16_t read_header(Input& in, Header& h) {
                         unsigned(h.height), unsigned(h.maxval));
         return ERR_READING_FILE;
     }
-    if (h.width > image_width_limit()) {
-        set_load_reason("%u pixels wide, more than %u", unsigned(h.width), unsigned(image_width_limit()));
-        return ERR_IMAGE_TOO_WIDE;
-    }
+    if (const uint16_t refused = check_image_size(h.width, h.height)) return refused;
     return 0;
 }
 
@@ -177,7 +174,7 @@ bool is_pnm(const uint8_t* start, size_t size) {
     return size >= 2 && start[0] == 'P' && start[1] >= '1' && start[1] <= '6';
 }
 
-uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode) {
+uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode) {
     std::vector<Input> input(1, Input{file});  // 64 KB: not on the stack
     Input& in = input[0];
     Header h;

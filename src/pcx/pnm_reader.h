@@ -12,4 +12,4 @@ bool is_pnm(const uint8_t* start, size_t size);
 // Returns 0, 11 (the rows that fit stay), 21 (too wide) or 16 (a header
 // that does not hold together: nothing changed; or data that ends early:
 // the rows read so far stay).
-uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint16_t first_row, int mode);
+uint16_t read_pnm(std::FILE* file, uint8_t* buffer, uint32_t first_row, int mode);

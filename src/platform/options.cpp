@@ -1,7 +1,10 @@
 // The command line: the image to open, preparing a working folder, and the
 // options that choose the backend and serve testing.
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,6 +35,9 @@ const char* USAGE =
     "  --no-mouse            start without a mouse\n"
     "  --no-xms              start without extended memory\n"
     "  --memory KB           extended memory available, 1..4194303 KB (default 32767)\n"
+    "  --max-width N         open images up to N pixels wide, 1..65535 (default 2048)\n"
+    "  --large               both limits at the most this machine holds: 65535 pixels\n"
+    "                        wide and the memory it has free (an explicit --memory wins)\n"
     "  --undo-memory MB      memory kept for undo and redo, 0..65536 MB (default 512;\n"
     "                        0 turns undo off)\n"
     "  --printer PATH        file or device that receives printer output (default LPT1.PRN)\n"
@@ -76,6 +82,26 @@ int bad(const char* message, const char* what) {
     return 2;
 }
 
+// The bytes the system can still give without swapping: MemAvailable of
+// /proc/meminfo, else the free physical pages. 0 when neither is known.
+uint64_t available_bytes() {
+#ifdef __EMSCRIPTEN__
+    return uint64_t(2) << 30;  // the page's memory grows to 2 GB
+#else
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f))
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        std::fclose(f);
+        if (found) return uint64_t(kb) * 1024;
+    }
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    return pages > 0 && size > 0 ? uint64_t(pages) * uint64_t(size) : 0;
+#endif
+}
+
 // A value missing or out of its range; the range is in the message.
 int bad_value(const char* option, const char* text, const char* range) {
     const std::string said = std::string(option) + (text ? std::string(": '") + text + "'" : ": none") + " (" +
@@ -92,6 +118,14 @@ bool number_after(const char* option, const char* text, long minimum, long maxim
 }
 
 }  // namespace
+
+uint32_t large_memory_kb(uint32_t undo_memory_mb) {
+    const uint64_t kept = (uint64_t(undo_memory_mb) << 20) + (uint64_t(64) << 20);
+    const uint64_t available = available_bytes();
+    const uint64_t kb = available > kept ? (available - kept) >> 10 : 0;
+    if (kb < DEFAULT_MEMORY_KB) return DEFAULT_MEMORY_KB;
+    return kb > UINT32_MAX ? UINT32_MAX : uint32_t(kb);
+}
 
 int parse_options(int argc, char** argv, Options& options) {
     bool init = false, options_ended = false;
@@ -157,12 +191,22 @@ int parse_options(int argc, char** argv, Options& options) {
         } else if (!std::strcmp(arg, "--memory")) {
             if (!number_after(arg, value(), 1, 4194303, n, code)) return code;
             options.memory_kb = uint32_t(n);
+            options.memory_given = true;
+        } else if (!std::strcmp(arg, "--max-width")) {
+            if (!number_after(arg, value(), 1, LARGEST_MAX_WIDTH, n, code)) return code;
+            options.max_width = uint32_t(n);
+        } else if (!std::strcmp(arg, "--large")) {
+            options.large = true;
         } else if (!std::strcmp(arg, "--undo-memory")) {
             if (!number_after(arg, value(), 0, 65536, n, code)) return code;
             options.undo_memory_mb = uint32_t(n);
         } else {
             return bad("unknown option ", arg);
         }
+    }
+    if (options.large) {
+        options.max_width = LARGEST_MAX_WIDTH;
+        if (!options.memory_given) options.memory_kb = large_memory_kb(options.undo_memory_mb);
     }
     if (!options.convert_to.empty() && options.convert_in.empty()) return bad("--to goes with --convert", "");
     if (init) {

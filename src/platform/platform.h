@@ -21,6 +21,8 @@ constexpr int SCREEN_WIDTH = 640;
 constexpr int SCREEN_HEIGHT = 480;
 constexpr int COLOUR_COUNT = 16;
 constexpr uint32_t DEFAULT_MEMORY_KB = 32767;
+constexpr uint32_t DEFAULT_MAX_WIDTH = 2048;
+constexpr uint32_t LARGEST_MAX_WIDTH = 65535;  // the most a PCX header says
 
 // ---- start, options and the end of the run --------------------------------
 
@@ -32,6 +34,10 @@ struct Options {
     bool no_mouse = false;
     bool no_xms = false;
     uint32_t memory_kb = DEFAULT_MEMORY_KB;
+    bool memory_given = false;  // --memory was on the command line
+    // The widest image the editor opens (--max-width; --large: the most).
+    uint32_t max_width = DEFAULT_MAX_WIDTH;
+    bool large = false;  // --large: both limits at the most this machine holds
     uint32_t undo_memory_mb = 512;  // memory kept for undo and redo; 0: none
     std::string printer_path = "LPT1.PRN";
     bool disk_full = false;  // testing aid: the free-space query reports 0
@@ -50,6 +56,11 @@ struct Options {
 // option, which also prints the usage to standard error; after --init
 // [FOLDER], which prepares a working folder, 0 or 1 as that went).
 int parse_options(int argc, char** argv, Options& options);
+// The memory --large gives the store, in KB: what the system says it can
+// still give (its available memory, or 2 GB in a browser page) less the
+// undo budget and 64 MiB for the rest of the program, never below
+// DEFAULT_MEMORY_KB.
+uint32_t large_memory_kb(uint32_t undo_memory_mb);
 
 // Opens the backend chosen by the options (and loads the script). Returns
 // false, with a message on standard error, when that cannot be done (no
@@ -166,20 +177,20 @@ constexpr uint16_t XMS_NO_HANDLE = 0xFFFF;
 bool xms_present();
 uint16_t xms_allocate(uint32_t kb);  // XMS_NO_HANDLE when refused
 bool xms_free(uint16_t handle);
-bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length);
-bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length);
+bool xms_write(uint16_t handle, uint64_t offset, const uint8_t* source, uint32_t length);
+bool xms_read(uint16_t handle, uint64_t offset, uint8_t* target, uint32_t length);
 // Sets length bytes from offset to zero; refused like a write.
-bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_clear(uint16_t handle, uint64_t offset, uint64_t length);
 // Gives memory to length bytes from offset ahead of their first writes,
 // spread over the threads of the pool: the system clears each fresh page for
 // the thread that first touches it, and a large load would otherwise wait
 // while one thread clears every page of its rows. What the block holds does
 // not change; false only for a range a write would be refused.
-bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length);
+bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length);
 // The block's memory from offset for length bytes, for work that moves rows
 // there on several threads at once (one move counted for all); the bytes
 // count as written from then on. nullptr for a range a write would refuse.
-uint8_t* xms_map(uint16_t handle, uint32_t offset, uint32_t length);
+uint8_t* xms_map(uint16_t handle, uint64_t offset, uint64_t length);
 
 // ---- large copies ------------------------------------------------------------
 

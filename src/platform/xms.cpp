@@ -37,8 +37,8 @@ detail::XmsBlock* find_block(uint16_t handle) {
     return block.in_use ? &block : nullptr;
 }
 
-bool in_range(const detail::XmsBlock& block, uint32_t offset, uint32_t length) {
-    return uint64_t(offset) + length <= uint64_t(block.kb) * 1024;
+bool in_range(const detail::XmsBlock& block, uint64_t offset, uint64_t length) {
+    return offset <= uint64_t(block.kb) * 1024 && length <= uint64_t(block.kb) * 1024 - offset;
 }
 
 // Fresh anonymous memory reads as zero and is mapped only as it is touched.
@@ -134,7 +134,7 @@ bool xms_free(uint16_t handle) {
     return true;
 }
 
-bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t length) {
+bool xms_write(uint16_t handle, uint64_t offset, const uint8_t* source, uint32_t length) {
     ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !source)) return false;
@@ -151,7 +151,7 @@ bool xms_write(uint16_t handle, uint32_t offset, const uint8_t* source, uint32_t
     return true;
 }
 
-bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length) {
+bool xms_clear(uint16_t handle, uint64_t offset, uint64_t length) {
     ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length)) return false;
@@ -163,14 +163,14 @@ bool xms_clear(uint16_t handle, uint32_t offset, uint32_t length) {
     return true;
 }
 
-bool xms_prepare(uint16_t handle, uint32_t offset, uint32_t length) {
+bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length) {
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length)) return false;
     if (length && give_memory(*block)) populate(block->memory.get() + offset, length);
     return true;
 }
 
-uint8_t* xms_map(uint16_t handle, uint32_t offset, uint32_t length) {
+uint8_t* xms_map(uint16_t handle, uint64_t offset, uint64_t length) {
     ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || length == 0 || !in_range(*block, offset, length)) return nullptr;
@@ -193,7 +193,7 @@ Bytes allocate_bytes(size_t size) {
     return Bytes(p, FreeBytes{size});
 }
 
-bool xms_read(uint16_t handle, uint32_t offset, uint8_t* target, uint32_t length) {
+bool xms_read(uint16_t handle, uint64_t offset, uint8_t* target, uint32_t length) {
     ++state.store_moves;
     detail::XmsBlock* block = find_block(handle);
     if (!block || !in_range(*block, offset, length) || (length && !target)) return false;

@@ -53,7 +53,7 @@ void halftone_row(int screen, const uint8_t* band_a, uint8_t* band_b, uint32_t b
 
 BandResult run_bands(int method, int output, uint32_t* rows_done) {
     const StoreLayout& s = store_layout;
-    const uint16_t stride = s.row_stride;
+    const uint32_t stride = s.row_stride;
     const size_t band_bytes = size_t(BAND_READ_ROWS) * stride;
     uint8_t* a = buffers.band_buffer_a;
     uint8_t* b = buffers.band_buffer_b;
@@ -68,7 +68,7 @@ BandResult run_bands(int method, int output, uint32_t* rows_done) {
     if (rows_done) *rows_done = 0;
     for (uint32_t r = first; r < image_end; r += BAND_STEP) {
         if (esc_pressed()) return BANDS_STOPPED;
-        show_progress(uint16_t(r - first), s.image_depth, uint16_t(s.image_depth >> PROGRESS_SHIFT));
+        show_progress(uint32_t(r - first), s.image_depth, uint32_t(s.image_depth >> PROGRESS_SHIFT));
         read_source_rows(rows, a, r, BAND_READ_ROWS);
         std::memcpy(b, a, band_bytes);
         if (method == METHOD_BURKES) {

@@ -117,7 +117,10 @@ struct Decoder {
     bool truncated(uint64_t start) { return fail(start, "the stream ends inside this command"); }
     bool need(uint64_t start, size_t count) { return src.have(count) ? true : truncated(start); }
     bool too_large(uint64_t start) {
-        return fail(start, "the page grows larger than 20000 x 200000 dots");
+        char text[64];
+        std::snprintf(text, sizeof text, "the page grows larger than %u x %u dots",
+                      unsigned(MAX_PAGE_WIDTH), unsigned(MAX_PAGE_ROWS));
+        return fail(start, text);
     }
     // The second pass met what the first did not: the file changed between.
     bool changed(uint64_t start) { return fail(start, "the stream changed while it was read"); }

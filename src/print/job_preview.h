@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-// The largest page a stream may print, in dots; beyond it the picture would
-// be too large for the programs that show PNG files.
-constexpr uint32_t MAX_PAGE_WIDTH = 20000;
+// The largest page a stream may print, in dots: as wide as the longest row
+// an image can give (65535 pixels made even), and no deeper than this, so
+// that the picture stays one the programs that show PNG files can take.
+constexpr uint32_t MAX_PAGE_WIDTH = 65536;
 constexpr uint32_t MAX_PAGE_ROWS = 200000;
 // The most bytes of a stream read: over ten times a job of the largest image.
 constexpr uint64_t MAX_JOB_BYTES = 64ull << 20;

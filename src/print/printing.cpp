@@ -2,6 +2,7 @@
 #include "print/printing.h"
 
 #include <cstring>
+#include <vector>
 
 #include "platform/platform.h"
 #include "print/bands.h"
@@ -17,7 +18,7 @@ constexpr uint8_t STATUS_ERROR_BITS = 0x29;
 // a half-sent counted sequence is never followed by more bytes.
 bool port_failed = false;
 DotRule band_dots;
-uint8_t band_bytes[MAX_BAND_BYTES];
+std::vector<uint8_t> band_bytes;
 
 bool check(uint8_t status) {
     if (status & STATUS_ERROR_BITS) port_failed = true;
@@ -59,12 +60,15 @@ void prepare_band_dots(int method) {
 }
 
 bool print_band(const uint8_t* band) {
-    const uint16_t stride = store_layout.row_stride;
+    const uint32_t stride = store_layout.row_stride;
+    // Grown once for the widest row printed; never per band after that.
+    if (band_bytes.size() < band_bytes_for(stride)) band_bytes.resize(band_bytes_for(stride));
+    uint8_t* out = band_bytes.data();
     const size_t n = printer_settings.printer_type == PRINTER_HP
-                         ? encode_hp_band(band, stride, band_dots, band_bytes)
+                         ? encode_hp_band(band, stride, band_dots, out)
                          : encode_epson_band(band, stride, printer_settings.epson_mode_index,
-                                             band_dots, band_bytes);
-    return send_printer_bytes(band_bytes, n);
+                                             band_dots, out);
+    return send_printer_bytes(out, n);
 }
 
 void begin_print_job() { port_failed = false; }

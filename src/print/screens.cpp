@@ -100,7 +100,7 @@ constexpr int PAIR_LAG = 8;
 
 }  // namespace
 
-void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
+void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint32_t width,
                         const BurkesLut& lut) {
     const int w = width;
     if (w <= 0) return;
@@ -112,7 +112,7 @@ void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t wid
 // The two rows' chains from pixel to pixel are independent once the second
 // walks behind the first, so the processor overlaps them.
 void burkes_convert_rows(uint8_t* first, uint8_t* second, uint8_t* below, uint8_t* first_out,
-                         uint8_t* second_out, uint16_t width, const BurkesLut& lut) {
+                         uint8_t* second_out, uint32_t width, const BurkesLut& lut) {
     const int w = width;
     if (w <= 0) return;
     if (w <= PAIR_LAG) {
@@ -141,7 +141,7 @@ void build_halftone_lut(int screen, const uint8_t* curve, HalftoneLut& lut) {
                 lut.black[p][c][v] = (curve[v] >> h.shift) > h.cell[p][c] ? 255 : 0;
 }
 
-void halftone_convert_row(const uint8_t* row, uint8_t* out, uint16_t width, uint32_t store_row,
+void halftone_convert_row(const uint8_t* row, uint8_t* out, uint32_t width, uint32_t store_row,
                           const HalftoneLut& lut) {
     const int n = lut.size;
     const auto& black = lut.black[store_row % uint32_t(n)];

@@ -37,13 +37,13 @@ void build_burkes_lut(const uint8_t* curve, BurkesLut& lut);
 // row's own later pixels and the row below receive the error, added to the
 // stored values and clamped to 0..255 as each share is added. Columns of out
 // from width on are not touched.
-void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint16_t width,
+void burkes_convert_row(uint8_t* row, uint8_t* below, uint8_t* out, uint32_t width,
                         const BurkesLut& lut);
 // The same for two rows in a row: first (into first_out, its error into
 // second), then second (into second_out, its error into below); the bytes
 // are those of the two conversions one after the other.
 void burkes_convert_rows(uint8_t* first, uint8_t* second, uint8_t* below, uint8_t* first_out,
-                         uint8_t* second_out, uint16_t width, const BurkesLut& lut);
+                         uint8_t* second_out, uint32_t width, const BurkesLut& lut);
 
 // A screen with the curve and the scaling folded in: for each cell position
 // the black (255) or white (0) answer for every stored value.
@@ -55,5 +55,5 @@ void build_halftone_lut(int screen, const uint8_t* curve, HalftoneLut& lut);
 
 // Converts columns 0 .. width - 1; store_row picks the cell row, so the
 // pattern follows the store row, not the image row.
-void halftone_convert_row(const uint8_t* row, uint8_t* out, uint16_t width, uint32_t store_row,
+void halftone_convert_row(const uint8_t* row, uint8_t* out, uint32_t width, uint32_t store_row,
                           const HalftoneLut& lut);

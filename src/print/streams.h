@@ -33,16 +33,23 @@ void black_dots(DotRule& rule);
 
 // The most bytes one band takes in either stream (row strides up to 2048).
 constexpr size_t MAX_BAND_BYTES = 8 * (16 + 256);
+// The column count of an Epson bit-image command is 16 bits.
+constexpr uint32_t EPSON_MAX_COLUMNS = 65535;
+// The most bytes one band of stride columns takes in either stream; at
+// least MAX_BAND_BYTES.
+size_t band_bytes_for(uint32_t stride);
 
 // One pass of the print head over the band's 8 rows of stride bytes each:
 // the mode command, the column count, a byte per column (bit 7 the top row)
-// and the line feed of 24/216 inch. Returns the bytes written to out.
-size_t encode_epson_band(const uint8_t* band, uint16_t stride, int mode_index,
+// and the line feed of 24/216 inch. Returns the bytes written to out. A row
+// longer than a command can count is sent as several commands one after the
+// other on the same line, the last with the rest of the columns.
+size_t encode_epson_band(const uint8_t* band, uint32_t stride, int mode_index,
                          const DotRule& rule, uint8_t* out);
 
 // The band's 8 rows as raster rows "ESC * b n W" of n = ceil(stride / 8)
 // bytes, most significant bit first; the bits past the stride are white.
-size_t encode_hp_band(const uint8_t* band, uint16_t stride, const DotRule& rule, uint8_t* out);
+size_t encode_hp_band(const uint8_t* band, uint32_t stride, const DotRule& rule, uint8_t* out);
 
 // The opening and closing sequences of a job.
 std::string print_start_sequence(int printer_type, uint16_t hp_dpi);

@@ -1,5 +1,6 @@
 // The whole run of the program: options, platform, start-up, the main loop,
 // and the exit code.
+#include "core/state.h"
 #include "history/undo.h"
 #include "platform/platform.h"
 #include "print/job_preview.h"
@@ -12,6 +13,9 @@ int run_program(int argc, char** argv) {
     platform::Options options;
     int code = platform::parse_options(argc, argv, options);
     if (code >= 0) return code;
+    // The limits the user chose; the defaults are the old machine's.
+    image_limits.max_width = options.max_width;
+    if (options.memory_kb > PROBE_LIMIT_KB) row_store.probe_limit_kb = options.memory_kb;
     // Saves of a run killed outright leave their temporaries behind.
     platform::remove_stale_temporaries(".");
     if (!options.print_preview_job.empty())

@@ -12,6 +12,7 @@
 #include "commands/options.h"
 #include "commands/position.h"
 #include "commands/size.h"
+#include "commands/paint.h"
 #include "curves/curves.h"
 #include "curves/editor.h"
 #include "display/palette.h"
@@ -118,11 +119,13 @@ void show_title_screen() {
 
 void allocate_work_buffers() {
     allocate_screen_blocks();
-    buffers.scratch_buffer = allocate_buffer(SCRATCH_BUFFER_SIZE);
-    buffers.band_buffer_a = allocate_buffer(BAND_BUFFER_SIZE);
-    buffers.band_buffer_b = allocate_buffer(BAND_BUFFER_SIZE);
-    buffers.row_buffer_a = allocate_buffer(MAX_WIDTH);
-    buffers.row_buffer_b = allocate_buffer(MAX_WIDTH);
+    // Resize_Area scales a whole row into it.
+    buffers.scratch_buffer =
+        allocate_buffer(std::max<size_t>(SCRATCH_BUFFER_SIZE, widest_row()));
+    buffers.band_buffer_a = allocate_buffer(band_buffer_size());
+    buffers.band_buffer_b = allocate_buffer(band_buffer_size());
+    buffers.row_buffer_a = allocate_buffer(widest_row());
+    buffers.row_buffer_b = allocate_buffer(widest_row());
     buffers.screen_save_block = allocate_buffer(SCREEN_SAVE_SIZE);
 }
 
@@ -189,6 +192,7 @@ void start_up() {
     fatal_checkpoint();
     build_menu_lines();
     install_scroll_hooks();
+    install_paint_hooks();
     install_history_keys();
     end_title_screen();
     apply_default_palette();

@@ -16,6 +16,7 @@
 #include "ui/dialogs.h"
 #include "ui/messages.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 namespace {
 

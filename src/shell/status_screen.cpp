@@ -34,9 +34,9 @@ struct NameField {
 // The depth can pass 32767 with a large store and be negative with a tiny
 // one; it is shown as it is.
 void show_depth_line(int row, int column) {
-    const int depth = store_layout.max_image_depth;
-    char number[12];
-    std::snprintf(number, sizeof number, "%d", depth);
+    const long long depth = store_layout.max_image_depth;
+    char number[24];
+    std::snprintf(number, sizeof number, "%lld", depth);
     show_status_line(row, column, "Maximum Image Depth  : %s", number);
 }
 

@@ -9,7 +9,7 @@ StoreLayout store_layout;
 
 namespace {
 
-uint16_t half_rows() { return store_layout.store_rows / 2; }
+uint32_t half_rows() { return store_layout.store_rows / 2; }
 
 void halves_off() {
     store_layout.result_offset = 0;
@@ -27,19 +27,22 @@ void halves_on() {
 // must lie wholly inside the source half: neither the copy into the result
 // half nor an operation's reads and writes then leave their half.
 bool preview_fits(int window_depth) {
-    uint16_t half = half_rows();
-    uint32_t image_end = uint32_t(store_layout.top_row) + store_layout.image_depth +
-                         store_layout.margin_rows;
-    return half > uint16_t(window_depth) && image_end <= half;
+    const uint64_t half = half_rows();
+    const uint64_t image_end = uint64_t(store_layout.top_row) + store_layout.image_depth +
+                               store_layout.margin_rows;
+    return half > uint64_t(window_depth) && image_end <= half;
 }
 
 }  // namespace
 
 void compute_capacity() {
-    uint32_t bytes = uint32_t(row_store.extended_kb) * 1024u;
-    uint16_t stride = store_layout.row_stride ? store_layout.row_stride : 1;
-    store_layout.store_rows = uint16_t(bytes / stride);
-    store_layout.max_image_depth = int32_t(store_layout.store_rows) - store_layout.top_row -
+    const uint64_t bytes = uint64_t(row_store.extended_kb) * 1024u;
+    const uint64_t stride = store_layout.row_stride ? store_layout.row_stride : 1;
+    // The default memory at the narrowest stride gives 56 678 rows; only a
+    // store given more memory passes 65535, and row numbers stay 32-bit.
+    const uint64_t rows = bytes / stride;
+    store_layout.store_rows = uint32_t(rows < UINT32_MAX ? rows : UINT32_MAX);
+    store_layout.max_image_depth = int64_t(store_layout.store_rows) - store_layout.top_row -
                                    store_layout.margin_rows;
 }
 
@@ -62,16 +65,16 @@ bool lay_out_halves(int window_depth) {
 
 void prepare_result_half() {
     if (store_layout.preview_mode == 0) return;
-    uint16_t half = half_rows();
-    uint32_t image_end = uint32_t(store_layout.top_row) + store_layout.image_depth;
+    const uint32_t half = half_rows();
+    const uint64_t image_end = uint64_t(store_layout.top_row) + store_layout.image_depth;
     // An image that no longer fits its half (never after apply_layout) is
     // left alone rather than copied over its own last rows.
     if (image_end > half) return;
-    clear_rows_from(uint16_t(half + image_end));
-    copy_rows(buffers.row_buffer_a, 0, store_layout.result_offset, uint16_t(image_end));
+    clear_rows_from(half + uint32_t(image_end));
+    copy_rows(buffers.row_buffer_a, 0, store_layout.result_offset, uint32_t(image_end));
 }
 
-uint16_t source_rows_limit() {
+uint32_t source_rows_limit() {
     return store_layout.preview_mode ? store_layout.result_offset : store_layout.store_rows;
 }
 
@@ -81,7 +84,7 @@ StoreRect result_rect(const StoreRect& area) {
     if (area.x >= stride || area.y >= limit) return {};
     StoreRect r;
     r.x = area.x;
-    r.width = uint16_t(area.width < stride - area.x ? area.width : stride - area.x);
+    r.width = area.width < stride - area.x ? area.width : stride - area.x;
     r.y = area.y + store_layout.result_offset;
     r.depth = area.depth < limit - area.y ? area.depth : limit - area.y;
     if (r.empty()) return {};

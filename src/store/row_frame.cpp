@@ -35,9 +35,9 @@ void write_result_rows(const OperationRows& rows, const uint8_t* buffer, uint32_
     if (inside) store_write_row(buffer, inside * rows.stride, row + rows.result_offset, 0);
 }
 
-uint16_t columns_inside(const OperationRows& rows, uint16_t x, uint16_t width) {
+uint32_t columns_inside(const OperationRows& rows, uint32_t x, uint32_t width) {
     if (x >= rows.stride) return 0;
-    return uint16_t(std::min<uint32_t>(width, uint32_t(rows.stride) - x));
+    return uint32_t(std::min<uint32_t>(width, uint32_t(rows.stride) - x));
 }
 
 uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth) {

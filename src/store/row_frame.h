@@ -10,7 +10,7 @@
 struct OperationRows {
     uint32_t source_end = 0;
     uint32_t result_offset = 0;
-    uint16_t stride = 0;
+    uint32_t stride = 0;
 };
 OperationRows operation_rows();
 // Reads count whole rows from row on; rows at or past source_end read as 0.
@@ -27,6 +27,6 @@ inline void write_result_row(const OperationRows& rows, const uint8_t* buffer, u
 }
 // Columns of an area that lie inside the stored row: the width cut so that
 // x + width <= stride (0 when x itself is past it).
-uint16_t columns_inside(const OperationRows& rows, uint16_t x, uint16_t width);
+uint32_t columns_inside(const OperationRows& rows, uint32_t x, uint32_t width);
 // Rows of an area that lie inside the source half.
 uint32_t rows_inside(const OperationRows& rows, uint32_t y, uint32_t depth);

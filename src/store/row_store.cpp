@@ -19,27 +19,56 @@ constexpr uint16_t NO_DRIVER = 0xFFFF;
 
 bool driver_found = false;
 
-// Byte offset of a row and column. Rows passed in 32 bits so a row number
-// computed past 65535 stays past the end of the block (and is refused there)
-// instead of wrapping back onto the image.
-uint32_t store_offset(uint32_t row, uint16_t column) {
-    return row * uint32_t(store_layout.row_stride) + column;
+// Byte offset of a row and column, in 64 bits: a row past the end of the
+// block stays past it (and is refused there) instead of wrapping back onto
+// the image, however large the store.
+uint64_t store_offset(uint32_t row, uint32_t column) {
+    return uint64_t(row) * store_layout.row_stride + column;
 }
 
-void write_at(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
-    uint32_t offset = store_offset(row, column);
-    bool ok = row < 0x10000u &&
-              platform::xms_write(row_store.store_handle, offset, buffer, length);
+void write_at(const uint8_t* buffer, uint32_t length, uint32_t row, uint32_t column) {
+    const uint64_t offset = store_offset(row, column);
+    bool ok = platform::xms_write(row_store.store_handle, offset, buffer, length);
     if (!ok) fatal_error(FATAL_XMS_WRITE);
     fatal_checkpoint();
 }
 
-void read_at(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
-    uint32_t offset = store_offset(row, column);
-    bool ok = row < 0x10000u &&
-              platform::xms_read(row_store.store_handle, offset, buffer, length);
+void read_at(uint8_t* buffer, uint32_t length, uint32_t row, uint32_t column) {
+    const uint64_t offset = store_offset(row, column);
+    bool ok = platform::xms_read(row_store.store_handle, offset, buffer, length);
     if (!ok) fatal_error(FATAL_XMS_READ);
     fatal_checkpoint();
+}
+
+bool granted(uint32_t kb) {
+    const uint16_t handle = store_allocate(kb);
+    if (handle == platform::XMS_NO_HANDLE) return false;
+    store_free(handle);
+    return true;
+}
+
+// The first size from `from` (granted or not yet asked) to limit + 1 that is
+// refused, limit + 1 when every one is granted.
+uint32_t first_refused(uint32_t from, uint32_t limit) {
+    uint32_t low = from - 1;  // granted
+    uint64_t step = 1;
+    uint64_t high = from;
+    while (high <= limit && granted(uint32_t(high))) {
+        low = uint32_t(high);
+        step *= 2;
+        high = low + step;
+    }
+    if (high > limit) {
+        if (granted(limit)) return limit + 1;
+        high = limit;
+    }
+    // low is granted and high refused.
+    while (high - low > 1) {
+        const uint32_t mid = uint32_t(low + (high - low) / 2);
+        if (granted(mid)) low = mid;
+        else high = mid;
+    }
+    return uint32_t(high);
 }
 
 }  // namespace
@@ -73,31 +102,34 @@ void open_row_store() {
     // the first refusal, freeing each block before the next request.
     uint32_t k = 1;
     for (; k <= PROBE_LIMIT_KB; ++k) {
-        row_store.store_handle = store_allocate(k);
-        if (row_store.store_handle == platform::XMS_NO_HANDLE) break;
-        store_free(row_store.store_handle);
+        if (!granted(k)) break;
     }
+    // A run given more memory goes on past the usual limit by doubling
+    // steps and then halving ones: the same answer as counting on, since a
+    // block refused is never smaller than one granted.
+    if (k > PROBE_LIMIT_KB && row_store.probe_limit_kb > PROBE_LIMIT_KB)
+        k = first_refused(k, row_store.probe_limit_kb);
     if (k < 3) fatal_error(FATAL_XMS_SHORT);
-    row_store.extended_kb = uint16_t(k - 1);
+    row_store.extended_kb = k - 1;
     compute_capacity();
     row_store.store_handle = store_allocate(row_store.extended_kb);
     if (row_store.store_handle == platform::XMS_NO_HANDLE) fatal_error(FATAL_XMS_SHORT);
 }
 
-void store_write_row(const uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
+void store_write_row(const uint8_t* buffer, uint32_t length, uint32_t row, uint32_t column) {
     write_at(buffer, length, row, column);
 }
 
-void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint16_t column) {
+void store_read_row(uint8_t* buffer, uint32_t length, uint32_t row, uint32_t column) {
     read_at(buffer, length, row, column);
 }
 
-void clear_rows_from(uint16_t first) {
-    const uint16_t stride = store_layout.row_stride;
+void clear_rows_from(uint32_t first) {
+    const uint64_t stride = store_layout.row_stride;
     if (first >= store_layout.store_rows) return;
     // One move for all the rows: memory never written is zero already and
     // is left untouched, so clearing a fresh store costs nothing.
-    const uint32_t rows = uint32_t(store_layout.store_rows) - first;
+    const uint64_t rows = store_layout.store_rows - first;
     if (!platform::xms_clear(row_store.store_handle, store_offset(first, 0), rows * stride))
         fatal_error(FATAL_XMS_WRITE);
     fatal_checkpoint();
@@ -109,32 +141,31 @@ void store_prepare_rows(uint32_t first, uint32_t count) {
     if (count > rows - first) count = rows - first;
     // Only readying: a refusal here leaves the rows to their writes.
     platform::xms_prepare(row_store.store_handle, store_offset(first, 0),
-                          count * uint32_t(store_layout.row_stride));
+                          uint64_t(count) * store_layout.row_stride);
 }
 
 uint8_t* store_map_rows(uint32_t first, uint32_t count) {
     const uint32_t rows = store_layout.store_rows;
     if (first >= rows || count == 0 || count > rows - first) return nullptr;
-    const uint64_t bytes = uint64_t(count) * store_layout.row_stride;
-    if (bytes > UINT32_MAX) return nullptr;
-    return platform::xms_map(row_store.store_handle, store_offset(first, 0), uint32_t(bytes));
+    return platform::xms_map(row_store.store_handle, store_offset(first, 0),
+                             uint64_t(count) * store_layout.row_stride);
 }
 
-void zero_bytes(uint8_t* buffer, uint16_t offset, uint16_t count) {
+void zero_bytes(uint8_t* buffer, uint32_t offset, uint32_t count) {
     if (count) std::memset(buffer + offset, 0, count);
 }
 
-void copy_rows(uint8_t* buffer, uint16_t first, uint16_t offset, uint16_t count) {
-    uint16_t stride = store_layout.row_stride;
-    uint32_t end = uint32_t(first) + count;
+void copy_rows(uint8_t* buffer, uint32_t first, uint32_t offset, uint32_t count) {
+    const uint32_t stride = store_layout.row_stride;
+    const uint32_t end = first + count;
     for (uint32_t r = first; r < end; ++r) {
         read_at(buffer, stride, r, 0);
         write_at(buffer, stride, r + offset, 0);
     }
 }
 
-void combine_bytes(const uint8_t* source, uint8_t* destination, uint16_t source_offset,
-                   uint16_t destination_offset, uint16_t count, int operation) {
+void combine_bytes(const uint8_t* source, uint8_t* destination, uint32_t source_offset,
+                   uint32_t destination_offset, uint32_t count, int operation) {
     const uint8_t* s = source + source_offset;
     uint8_t* d = destination + destination_offset;
     switch (operation) {
@@ -142,13 +173,13 @@ void combine_bytes(const uint8_t* source, uint8_t* destination, uint16_t source_
             std::memmove(d, s, count);
             break;
         case COMBINE_AND:
-            for (uint16_t i = 0; i < count; ++i) d[i] &= s[i];
+            for (uint32_t i = 0; i < count; ++i) d[i] &= s[i];
             break;
         case COMBINE_XOR:
-            for (uint16_t i = 0; i < count; ++i) d[i] ^= s[i];
+            for (uint32_t i = 0; i < count; ++i) d[i] ^= s[i];
             break;
         case COMBINE_OR:
-            for (uint16_t i = 0; i < count; ++i) d[i] |= s[i];
+            for (uint32_t i = 0; i < count; ++i) d[i] |= s[i];
             break;
         default:
             break;

@@ -36,6 +36,7 @@ constexpr CodeText ERROR_TEXTS[] = {
     {22, "ERROR - Mouse Required"},
     {23, "ERROR - No Files with %s Extension"},
     {25, "ERROR - Insufficient Disk Space"},
+    {26, "ERROR - Image depth > 65535 Pixels"},
 };
 
 constexpr CodeText FATAL_TEXTS[] = {
@@ -73,6 +74,10 @@ void format_message(const char* text, ErrorCode code, ErrorCode code_with_name,
                     const char* name) {
     if (!text) {
         message_buffer[0] = '\0';
+    } else if (code == ERR_IMAGE_TOO_WIDE && image_limits.max_width != uint32_t(MAX_WIDTH)) {
+        // A raised width limit is the one the message names.
+        std::snprintf(message_buffer, sizeof message_buffer, "ERROR - Image width > %u Pixels",
+                      unsigned(image_limits.max_width));
     } else if (code == code_with_name) {
         std::snprintf(message_buffer, sizeof message_buffer, text, name ? name : "");
     } else {
@@ -145,21 +150,21 @@ void clear_history_message() {
 
 // The value of the highest set bit among bits 11..0 of step (0 taken as 1).
 // A step with none of those bits set (4096 and more, low twelve bits clear,
-// as total / 8 gives for totals 32768..32775) uses the highest set bit of the
-// whole step instead: the largest power of two not above the step, the same
+// as total / 8 gives for totals 32768..32775, or a step of 32 bits) uses the
+// highest set bit of the whole step instead: the largest power of two not above the step, the same
 // rule as for every smaller step, so such a run still shows about eight
 // percentages rather than none or a flood.
-uint16_t progress_interval(uint16_t step) {
+uint32_t progress_interval(uint32_t step) {
     if (step == 0) step = 1;
     for (int bit = 11; bit >= 0; --bit)
-        if (step & (1u << bit)) return uint16_t(1u << bit);
-    for (int bit = 15; bit >= 12; --bit)
-        if (step & (1u << bit)) return uint16_t(1u << bit);
+        if (step & (1u << bit)) return uint32_t(1u << bit);
+    for (int bit = 31; bit >= 12; --bit)
+        if (step & (1u << bit)) return uint32_t(1u << bit);
     return 1;
 }
 
-void show_progress(uint16_t done, uint16_t total, uint16_t step) {
-    uint16_t d = progress_interval(step);
+void show_progress(uint32_t done, uint32_t total, uint32_t step) {
+    uint32_t d = progress_interval(step);
     if (done & (d - 1)) return;
     // No percentage exists of an empty total; writing nothing beats a
     // division by zero.

@@ -47,6 +47,6 @@ void show_history_message(int kind, const char* name = nullptr);
 void clear_history_message();
 // Writes "%3d%" at line 4 column 15 on the calls whose done is a multiple of
 // the highest set bit of step (bits 11..0). See messages.cpp for the rest.
-void show_progress(uint16_t done, uint16_t total, uint16_t step);
+void show_progress(uint32_t done, uint32_t total, uint32_t step);
 // The interval show_progress uses for a step (exposed for tests).
-uint16_t progress_interval(uint16_t step);
+uint32_t progress_interval(uint32_t step);

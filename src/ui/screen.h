@@ -25,13 +25,7 @@ struct ViewLayout {
     int result_pane_left = 24;
     int plot_origin_x = 100;
     int plot_origin_y = 421;
-    // What the window shows of the image: the first image column and store
-    // row in view, how far they may go, and the right and bottom edges a
-    // selection may reach.
-    uint16_t scroll_x = 0;
-    uint16_t scroll_y = 2;
-    uint16_t scroll_limit_x = 0;
-    uint16_t scroll_limit_y = 2;
+    // The right and bottom edges a selection may reach.
     int select_right = 615;
     int select_bottom = 451;
 };

@@ -99,7 +99,7 @@ TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     store_layout.preview_mode = 1;
     apply_layout();
     ASSERT_EQ(store_layout.preview_mode, 1);
-    const uint16_t half = store_layout.result_offset;
+    const uint32_t half = store_layout.result_offset;
     // Mark the result half so that a read of it would show.
     std::vector<uint8_t> row(store_layout.row_stride, 99);
     store_write_row(row.data(), store_layout.row_stride, half, 0);

@@ -69,6 +69,18 @@ std::vector<std::string> layer_violations(const fs::path& src) {
     return bad;
 }
 
+// Includes of the image readers and writers into the screen's layers: the
+// codec tells its caller what it read, and the caller lays out the view.
+std::vector<std::string> codec_screen_includes(const fs::path& src) {
+    std::vector<std::string> bad;
+    for (const Include& inc : includes_below(src)) {
+        const std::string to = folder_of(inc.target);
+        if (folder_of(inc.file) == "pcx" && (to == "ui" || to == "view" || to == "display"))
+            bad.push_back(inc.file + ":" + std::to_string(inc.line) + " includes " + inc.target);
+    }
+    return bad;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string s;
     for (const auto& l : lines) s += l + "\n";
@@ -77,6 +89,11 @@ std::string joined(const std::vector<std::string>& lines) {
 
 TEST(Layers, NoFolderIncludesOneAboveIt) {
     auto bad = layer_violations(fs::path(QUILLORA_SOURCE_DIR) / "src");
+    EXPECT_TRUE(bad.empty()) << joined(bad);
+}
+
+TEST(Layers, TheCodecIncludesNothingOfTheScreen) {
+    auto bad = codec_screen_includes(fs::path(QUILLORA_SOURCE_DIR) / "src");
     EXPECT_TRUE(bad.empty()) << joined(bad);
 }
 
@@ -112,6 +129,13 @@ TEST(Layers, ThePlantedUpwardIncludeIsCaught) {
     auto bad = layer_violations(root);
     ASSERT_EQ(bad.size(), 1u) << joined(bad);
     EXPECT_EQ(bad[0], "store/row_store.cpp:2 includes shell/shell.h");
+    // The codec sits above the screen's layers and still may not reach them.
+    fs::create_directories(root / "pcx");
+    std::ofstream(root / "pcx" / "pcx_reader.cpp")
+        << "#include \"store/layout.h\"\n#include \"ui/screen.h\"\n";
+    auto codec = codec_screen_includes(root);
+    ASSERT_EQ(codec.size(), 1u) << joined(codec);
+    EXPECT_EQ(codec[0], "pcx/pcx_reader.cpp:2 includes ui/screen.h");
     fs::remove_all(root);
 }
 

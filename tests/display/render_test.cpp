@@ -19,8 +19,8 @@ TEST_F(Render, WindowShowsTheTopFourBitsFromTheScrollPosition) {
         int scroll_x;
     } cases[] = {{0}, {5}, {8}};
     for (const auto& c : cases) {
-        view.scroll_x = uint16_t(c.scroll_x);
-        view.scroll_y = store_layout.top_row;
+        image_view.scroll_x = uint16_t(c.scroll_x);
+        image_view.scroll_y = store_layout.top_row;
         shell.image_dirty = 1;
         redraw_view();
         for (int j = 0; j < view.view_depth; ++j)
@@ -35,7 +35,7 @@ TEST_F(Render, WindowShowsTheTopFourBitsFromTheScrollPosition) {
 
 TEST_F(Render, ScrollingDownShowsLaterStoreRows) {
     store_image(592, 500, image_pixel);
-    view.scroll_y = 2 + 110;
+    image_view.scroll_y = 2 + 110;
     shell.image_dirty = 1;
     redraw_view();
     for (int j : {0, 1, 200, 383})
@@ -83,12 +83,12 @@ TEST_F(Render, PreviewModeShowsTheResultHalfInTheRightPane) {
     // Make the result differ from the source so that the panes can be told apart.
     std::vector<uint8_t> row(store_layout.row_stride);
     for (int y = 0; y < 100; ++y) {
-        for (int x = 0; x < store_layout.row_stride; ++x) row[x] = uint8_t(255 - image_pixel(x, y));
+        for (int x = 0; x < int(store_layout.row_stride); ++x) row[x] = uint8_t(255 - image_pixel(x, y));
         store_write_row(row.data(), store_layout.row_stride,
                         uint16_t(store_layout.result_offset + 2 + y), 0);
     }
-    view.scroll_x = 4;
-    view.scroll_y = 2 + 10;
+    image_view.scroll_x = 4;
+    image_view.scroll_y = 2 + 10;
     shell.layout_dirty = 1;
     redraw_view();
     for (int j : {0, 45, 89})

@@ -41,6 +41,7 @@ protected:
         platform::set_graphics_mode();
         shell = ShellState{};
         view = ViewLayout{};
+        image_view = ImageView{};
         store_layout = StoreLayout{};
         mouse = MouseState{};
         work_area = WorkArea{};

@@ -121,8 +121,8 @@ TEST_F(Area, RubberBandShowsTheComplementAndLeavesNoTrace) {
 }
 
 TEST_F(Area, PositionsShownAreImageCoordinatesWithTheScrollOffset) {
-    view.scroll_x = 7;
-    view.scroll_y = 2 + 30;
+    image_view.scroll_x = 7;
+    image_view.scroll_y = 2 + 30;
     script("drag 34 78 44 90\nclick 44 90 right\n");
     ASSERT_EQ(drag_window(), 0);
     // Anchor (10 + 7, 10 + 30) at row 3, column 61; corner at row 2, column 71.
@@ -131,8 +131,8 @@ TEST_F(Area, PositionsShownAreImageCoordinatesWithTheScrollOffset) {
 }
 
 TEST_F(Area, SelectionBecomesAStoreAreaThroughTheScrollPosition) {
-    view.scroll_x = 10;
-    view.scroll_y = 50;
+    image_view.scroll_x = 10;
+    image_view.scroll_y = 50;
     drag.anchor_x = 30, drag.anchor_y = 70;
     selection = {30, 70, 39, 84};
     set_area_from_selection();

@@ -112,15 +112,15 @@ TEST_F(ZoomDrawing, CellsFillTheirSquaresAndOnlyWideCellsGetAGrid) {
 
 TEST_F(ZoomDrawing, DataTableShowsHexValuesBesideOutlinedCells) {
     std::vector<uint8_t> block(size_t(DATA_ROWS) * (DATA_COLUMNS + 1), 0xEE);
-    for (int i = 0; i < DATA_ROWS; ++i)
-        for (int j = 0; j < DATA_COLUMNS; ++j)
+    for (int i = 0; i < int(DATA_ROWS); ++i)
+        for (int j = 0; j < int(DATA_COLUMNS); ++j)
             block[size_t(i) * (DATA_COLUMNS + 1) + j] = uint8_t(image_pixel(j, i));
     fill_rect(0, 0, 639, 479, 0);
     // The right-hand panel's drawing area: text from row 6, column 45.
     draw_data_table(block.data(), DATA_ROWS, DATA_COLUMNS, 352, 68, 12, 16);
     for (int i : {0, 11, 22}) {
         std::string line;
-        for (int j = 0; j < DATA_COLUMNS; ++j) {
+        for (int j = 0; j < int(DATA_COLUMNS); ++j) {
             char cell[4];
             std::snprintf(cell, sizeof cell, " %02X", unsigned(image_pixel(j, i)));
             line += cell;
@@ -128,8 +128,8 @@ TEST_F(ZoomDrawing, DataTableShowsHexValuesBesideOutlinedCells) {
         EXPECT_TRUE(probe::text_at(6 + i, 45, line)) << "row " << i;
     }
     // Cells from (530, 78), 12 x 16, outlined on a shared grid.
-    for (int i = 0; i < DATA_ROWS; ++i)
-        for (int j = 0; j < DATA_COLUMNS; ++j) {
+    for (int i = 0; i < int(DATA_ROWS); ++i)
+        for (int j = 0; j < int(DATA_COLUMNS); ++j) {
             const int x = 530 + 12 * j, y = 78 + 16 * i;
             ASSERT_EQ(probe::pixel(x + 6, y + 8), image_pixel(j, i) >> 4) << i << "," << j;
             ASSERT_EQ(probe::pixel(x, y + 8), 15);
@@ -203,8 +203,8 @@ protected:
     static void expect_cells(const std::vector<uint8_t>& pic, int f, int grid_x, int grid_y,
                              int first_column, int first_image_row) {
         const ZoomGeometry g = zoom_geometry(f);
-        for (int i = 0; i < g.rows; ++i)
-            for (int j = 0; j < g.columns; ++j) {
+        for (int i = 0; i < int(g.rows); ++i)
+            for (int j = 0; j < int(g.columns); ++j) {
                 const int x = grid_x + j * f + f / 2, y = grid_y + i * f + f / 2;
                 ASSERT_EQ(pic[size_t(y) * 640 + x],
                           image_pixel(first_column + j, first_image_row + i) >> 4)
@@ -226,8 +226,8 @@ TEST_F(ZoomViews, FirstBlockIsShownAtOnceAndTheScreenComesBack) {
         expect_cells(during, f, 362 + g.grid_offset, 68 + g.grid_offset, 0, 0);
         const int gx = 362 + g.grid_offset, gy = 68 + g.grid_offset;
         EXPECT_EQ(during[size_t(gy + f / 2) * 640 + gx], f > 4 ? 15 : image_pixel(0, 0) >> 4);
-        char centre[16];
-        std::snprintf(centre, sizeof centre, "%4d,%4d", g.columns / 2, g.rows / 2);
+        char centre[24];
+        std::snprintf(centre, sizeof centre, "%4d,%4d", int(g.columns / 2), int(g.rows / 2));
         EXPECT_TRUE(probe::picture_has_text(during, 2, 71, centre)) << f;
         EXPECT_TRUE(probe::picture_has_text(during, 3, 71, centre)) << f;
         EXPECT_EQ(window_differences(before, snapshot()), 0) << "f " << f;
@@ -375,7 +375,7 @@ TEST_F(ZoomViews, EveryPixelOfACellPaintsThatCell) {
 // At the far right of the stored row the shown block ends at the row's last
 // byte; painting there writes nothing into the next row.
 TEST_F(ZoomViews, PaintingAtTheRowsEndLeavesTheNextRowAlone) {
-    view.scroll_x = 8;  // 600 - 592: the last columns are shown
+    image_view.scroll_x = 8;  // 600 - 592: the last columns are shown
     show_window();
     script("press left\nmove 1000 200\nidle 2\nrelease left\nkey Space\nmove 1000 0\n"
            "press left\nidle 2\nrelease left\nkey Esc\n");
@@ -473,7 +473,7 @@ TEST_F(ZoomViews, PreviewModeKeepsTheViewsToTheSourceHalf) {
     EXPECT_EQ(stored(384, uint16_t(100 - 24 - 63)), 128);
     EXPECT_EQ(store_layout.preview_mode, 1);
     EXPECT_EQ(view.pane_width, 294);
-    EXPECT_EQ(view.scroll_limit_x, 600 - 294);
+    EXPECT_EQ(image_view.scroll_limit_x, 600 - 294);
 }
 
 TEST_F(ZoomViews, ZoomInNeedsAStoreOfMoreThan200Rows) {

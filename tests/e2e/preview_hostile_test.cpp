@@ -161,7 +161,7 @@ TEST(PreviewHostile, TallPagesAreWrittenAndTooTallOnesRefused) {
     f.write("HUGE.PRN", tall_job(1, 200000 / 8 + 1));
     o = preview(f, "HUGE.PRN", "H.png");
     EXPECT_EQ(o.exit_code, 1);
-    EXPECT_NE(o.err.find("the page grows larger than 20000 x 200000 dots"), std::string::npos)
+    EXPECT_NE(o.err.find("the page grows larger than 65536 x 200000 dots"), std::string::npos)
         << o.err;
     EXPECT_FALSE(f.exists("H.png"));
 }

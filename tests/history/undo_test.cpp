@@ -8,6 +8,7 @@
 
 #include "display/screen_fixture.h"
 #include "history/undo.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -163,7 +164,7 @@ TEST_F(UndoTest, CancelledOrEmptyChangeChangesNothing) {
 
 // A change of size: the store shape, scroll position and name come back.
 TEST_F(UndoTest, WholeImageSnapshotRestoresSizeScrollAndName) {
-    view.scroll_y = 5;
+    image_view.scroll_y = 5;
     const StoreLayout before_layout = store_layout;
     const std::vector<uint8_t> before = store();
     change_begin("Reduce_All");
@@ -180,7 +181,7 @@ TEST_F(UndoTest, WholeImageSnapshotRestoresSizeScrollAndName) {
     EXPECT_EQ(store_layout.image_width, before_layout.image_width);
     EXPECT_EQ(store_layout.image_depth, before_layout.image_depth);
     EXPECT_EQ(store_layout.row_stride, before_layout.row_stride);
-    EXPECT_EQ(view.scroll_y, 5);
+    EXPECT_EQ(image_view.scroll_y, 5);
     EXPECT_STREQ(name, "PHOTO.PCX   ");
     EXPECT_EQ(store(), before);
 

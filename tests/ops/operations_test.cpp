@@ -104,7 +104,7 @@ TEST_F(WillWrite, ACopyAnnouncesItsDestination) {
     const uint32_t top = store_layout.top_row;
     const StoreRect area{2, 10, top, 6};
     EXPECT_EQ(copy_will_write(area, {20, top + 9, COMBINE_XOR}), (StoreRect{20, 10, top + 9, 6}));
-    const uint16_t stride = store_layout.row_stride;
+    const uint32_t stride = store_layout.row_stride;
     EXPECT_EQ(copy_will_write(area, {uint16_t(stride - 4), top, COMBINE_COPY}),
               (StoreRect{uint16_t(stride - 4), 4, top, 6}));
     EXPECT_TRUE(copy_will_write(area, {stride, top, COMBINE_COPY}).empty());

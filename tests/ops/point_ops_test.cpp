@@ -69,13 +69,13 @@ protected:
         store_read_row(v.data(), uint32_t(v.size()), uint16_t(r), 0);
         return v;
     }
-    void run(uint16_t operation, uint16_t x, uint16_t w, uint16_t y, uint16_t d, uint8_t value = 0) {
+    void run(uint16_t operation, uint32_t x, uint32_t w, uint32_t y, uint32_t d, uint8_t value = 0) {
         apply_point_operation(buffers.row_buffer_a, x, w, y, d, {operation, value});
     }
 };
 
 TEST_F(PointArea, OnlyTheAreaChangesAndRowsBelowTheImageToo) {
-    const uint16_t top = store_layout.top_row;
+    const uint32_t top = store_layout.top_row;
     // Columns 30..39 (past the image's 37) of image rows 20..24 (two below it).
     run(POINT_NEGATIVE, 30, 10, uint16_t(top + 20), 5);
     for (int y = -2; y < 30; ++y) {

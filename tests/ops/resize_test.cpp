@@ -83,7 +83,7 @@ TEST(ReduceRowColumns, EveryFactorMakesItsOutputsInOrder) {
                 if (p[k % n]) want.push_back(src[size_t(k) + 4] * p[k % n] / 256 +
                                              src[size_t(k) + 3] * (256 - p[k % n]) / 256);
             std::vector<uint8_t> dst(300, 0xEE);
-            const uint16_t made = reduce_row_columns(src.data() + 3, dst.data() + 3, p, uint16_t(n),
+            const uint32_t made = reduce_row_columns(src.data() + 3, dst.data() + 3, p, uint16_t(n),
                                                      0, uint16_t(width), 297);
             ASSERT_EQ(made, want.size()) << "factor " << f << " width " << width;
             for (size_t j = 0; j < want.size(); ++j)

@@ -152,9 +152,9 @@ std::string name_of(const char* what) {
 
 class PcxVariant : public PcxTest, public ::testing::WithParamInterface<Variant> {};
 
-void expect_image(const Variant& v, uint16_t first_store_row) {
+void expect_image(const Variant& v, uint32_t first_store_row) {
     for (int y = 0; y < v.depth; ++y) {
-        const auto row = stored_row(uint16_t(first_store_row + y));
+        const auto row = stored_row(first_store_row + y);
         for (int x = 0; x < v.width; ++x)
             ASSERT_EQ(row[size_t(x)], expected_density(v, x, y)) << "pixel " << x << "," << y;
         for (size_t x = v.width; x < row.size(); ++x) ASSERT_EQ(row[x], 0) << "padding " << x;
@@ -179,8 +179,8 @@ TEST_P(PcxVariant, AppendsBelowAnImage) {
     ASSERT_EQ(load_file("IN.PCX", LOAD_APPEND), 0);
     EXPECT_EQ(store_layout.image_width, 640);
     EXPECT_EQ(store_layout.image_depth, 3 + v.depth);
-    EXPECT_EQ(stored_row(uint16_t(store_layout.top_row + 2))[0], 9);
-    expect_image(v, uint16_t(store_layout.top_row + 3));
+    EXPECT_EQ(stored_row(store_layout.top_row + 2)[0], 9);
+    expect_image(v, store_layout.top_row + 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PcxVariant, ::testing::ValuesIn(VARIANTS),
@@ -324,7 +324,7 @@ TEST_F(PcxTest, AVariantFileThatEndsEarlyKeepsTheRowsReadAndSaysSo) {
     EXPECT_GE(store_layout.image_depth, 1);
     EXPECT_LT(store_layout.image_depth, 6);
     for (uint16_t y = 0; y < store_layout.image_depth; ++y)
-        EXPECT_EQ(stored_row(uint16_t(store_layout.top_row + y))[5], expected_density(v, 5, y));
+        EXPECT_EQ(stored_row(store_layout.top_row + y)[5], expected_density(v, 5, y));
 }
 
 TEST_F(PcxTest, AVariantDeeperThanTheStoreKeepsWhatFits) {
@@ -333,7 +333,7 @@ TEST_F(PcxTest, AVariantDeeperThanTheStoreKeepsWhatFits) {
     write_file(folder / "IN.PCX", variant_file(v));
     EXPECT_EQ(load_file("IN.PCX"), ERR_MEMORY_FOR_IMAGE);
     EXPECT_EQ(int32_t(store_layout.image_depth), store_layout.max_image_depth);
-    expect_image(Variant{"", 5, 8, 3, 100, store_layout.image_depth, 0}, store_layout.top_row);
+    expect_image(Variant{"", 5, 8, 3, 100, uint16_t(store_layout.image_depth), 0}, store_layout.top_row);
 }
 
 // Our fixtures read the same in the other tools (when they are installed),

@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(Forms, RowScan,
 
 // ---- Whole loads ------------------------------------------------------------
 
-std::vector<uint16_t> progress_seen;
+std::vector<uint32_t> progress_seen;
 
 struct Outcome {
     uint16_t code = 0;
-    uint16_t width = 0, depth = 0, stride = 0;
+    uint32_t width = 0, depth = 0, stride = 0;
     std::vector<uint8_t> store;
-    std::vector<uint16_t> progress;
+    std::vector<uint32_t> progress;
     bool operator==(const Outcome&) const = default;
 };
 
@@ -229,7 +229,7 @@ struct ParallelLoad : PcxTest {
         open_store(c.memory_kb);
         progress_seen.clear();
         PcxReport report;
-        report.progress = [](uint16_t done, uint16_t, uint16_t) { progress_seen.push_back(done); };
+        report.progress = [](uint32_t done, uint32_t, uint32_t) { progress_seen.push_back(done); };
         set_pcx_report(report);
         platform::set_thread_count(threads);
         set_load_piece_bytes(piece);

@@ -42,6 +42,7 @@ inline void open_store(uint32_t memory_kb = 1024) {
     row_store = RowStore{};
     store_layout = StoreLayout{};
     view = ViewLayout{};
+    image_view = ImageView{};
     buffers.row_buffer_a = row_a;
     buffers.row_buffer_b = row_b;
     for (int k = 0; k < 256; ++k)
@@ -58,7 +59,7 @@ inline void open_store(uint32_t memory_kb = 1024) {
     update_scroll_limits();
 }
 
-inline std::vector<uint8_t> stored_row(uint16_t row) {
+inline std::vector<uint8_t> stored_row(uint32_t row) {
     std::vector<uint8_t> v(store_layout.row_stride);
     store_read_row(v.data(), uint32_t(v.size()), row, 0);
     return v;
@@ -132,7 +133,7 @@ struct PcxTest : ::testing::Test {
         return load_file(name, mode);
     }
     uint16_t load_file(const std::string& name, int mode = LOAD_NEW) {
-        uint16_t first = mode == LOAD_NEW ? 0 : store_layout.image_depth;
+        uint32_t first = mode == LOAD_NEW ? 0 : store_layout.image_depth;
         uint16_t code = load_image_file(buffers.row_buffer_a, path(name).c_str(), first, mode);
         // As the load command does after a load that kept rows.
         if (code == 0 || code == 11) {

@@ -198,6 +198,42 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"width2049", ERR_IMAGE_TOO_WIDE, width_2049}),
     [](const auto& param_info) { return std::string(param_info.param.what); });
 
+// Under the highest width limit the header's own bounds still refuse: an x
+// maximum below the x minimum (no width at all, not a wrapped one), a width
+// or a depth of 65536 that no PCX image can have.
+TEST_F(PcxReader, TheHeadersBoundsAreRefusedUnderAnyLimit) {
+    const ImageLimits kept = image_limits;
+    const auto wide = [] {
+        FileSpec f = gray_image(8, 1, [](int, int) { return 1; });
+        f.x_max = 65535;
+        return file_bytes(f);
+    };
+    const auto deep = [] {
+        FileSpec f = gray_image(8, 1, [](int, int) { return 1; });
+        f.y_max = 65535;
+        return file_bytes(f);
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        uint16_t code;
+    } cases[] = {{"x max below x min", x_max_below_x_min(), ERR_IMAGE_TOO_WIDE},
+                 {"65536 wide", wide(), ERR_IMAGE_TOO_WIDE},
+                 {"65536 deep", deep(), ERR_IMAGE_TOO_DEEP}};
+    for (const uint32_t limit : {uint32_t(MAX_WIDTH), PCX_MAX_SIDE}) {
+        image_limits.max_width = limit;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " under " + std::to_string(limit));
+            ASSERT_EQ(load(gray_image(100, 10, [](int x, int y) { return x * y; })), 0);
+            const StoreLayout before = store_layout;
+            write_file(folder / "BAD.PCX", c.bytes);
+            EXPECT_EQ(load_file("BAD.PCX"), c.code);
+            EXPECT_EQ(std::memcmp(&store_layout, &before, sizeof before), 0);
+        }
+    }
+    image_limits = kept;
+}
+
 TEST_F(PcxReader, AFileThatCannotBeOpenedIsAReadErrorAndChangesNothing) {
     ASSERT_EQ(load(gray_image(100, 10, [](int x, int) { return x; })), 0);
     const StoreLayout before = store_layout;
@@ -241,14 +277,14 @@ TEST_F(PcxReader, AppendingAWiderImageWidensTheImageUpToTheStride) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first_width) + " then " + std::to_string(c.appended_width));
         ASSERT_EQ(load(gray_image(c.first_width, 2, [](int, int) { return 0; })), 0);
-        const uint16_t stride = store_layout.row_stride;
+        const uint32_t stride = store_layout.row_stride;
         ASSERT_EQ(load(gray_image(c.appended_width, 2, [](int x, int) { return x % 250 + 1; }),
                        LOAD_APPEND),
                   0);
         EXPECT_EQ(store_layout.row_stride, stride);
         EXPECT_EQ(store_layout.image_width, c.expected_width);
         auto row = stored_row(4);
-        for (int x = 0; x < stride; ++x)
+        for (int x = 0; x < int(stride); ++x)
             ASSERT_EQ(row[x], x < c.appended_width ? 255 - (x % 250 + 1) : 0) << x;
     }
 }

@@ -292,7 +292,7 @@ namespace {
 
 // What the writer tells the caller's hooks, in order.
 std::vector<std::string> heard;
-void hear_progress(uint16_t done, uint16_t total, uint16_t) {
+void hear_progress(uint32_t done, uint32_t total, uint32_t) {
     if (done + 1 == total) heard.push_back("last row");
 }
 void hear_saving(bool on) { heard.push_back(on ? "saving" : "done"); }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "pcx/gray_level.h"
+#include "pcx/image_rows.h"
 #include "pcx_files.h"
 #include "ui/messages.h"
 
@@ -168,6 +169,50 @@ struct Snapshot {
         EXPECT_EQ(store_layout.image_present, layout.image_present);
     }
 };
+
+// The editor's limits: as wide as --max-width says, never deeper than PCX
+// can say; a refusal names the option that opens the image, where one does.
+TEST_F(PcxTest, SizeRefusalsNameTheLimitAndTheWayOut) {
+    struct Case {
+        uint32_t max_width, width, depth;
+        uint16_t code;
+        const char* reason;
+    } cases[] = {
+        {2048, 2048, 65535, 0, ""},
+        {2048, 2049, 1, ERR_IMAGE_TOO_WIDE,
+         "2049 pixels wide; start with --max-width 2049 (or --large) to open it"},
+        {3000, 2480, 3508, 0, ""},
+        {3000, 4000, 3, ERR_IMAGE_TOO_WIDE,
+         "4000 pixels wide; start with --max-width 4000 (or --large) to open it"},
+        {65535, 65535, 65535, 0, ""},
+        {65535, 65536, 1, ERR_IMAGE_TOO_WIDE, "65536 pixels wide, more than the 65535 a PCX image can hold"},
+        {2048, 70000, 1, ERR_IMAGE_TOO_WIDE, "70000 pixels wide, more than the 65535 a PCX image can hold"},
+        {65535, 1, 65536, ERR_IMAGE_TOO_DEEP, "65536 rows deep, more than the 65535 a PCX image can hold"},
+    };
+    const ImageLimits kept = image_limits;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth) + " under " +
+                     std::to_string(c.max_width));
+        image_limits.max_width = c.max_width;
+        set_load_reason("%s", "");
+        EXPECT_EQ(check_image_size(c.width, c.depth), c.code);
+        EXPECT_STREQ(load_reason(), c.reason);
+    }
+    image_limits = kept;
+}
+
+// A netpbm file one row deeper than PCX can say is refused before a row is
+// stored, and standard error says why.
+TEST_F(PcxTest, AnImageDeeperThanPcxCanSayIsRefusedWhole) {
+    put_image(std::vector<std::vector<uint8_t>>(4, std::vector<uint8_t>(600, 55)), 600);
+    const Snapshot before;
+    write_file(folder / "TALL.PGM", "P5 1 65536 255\n" + std::string(65536, 'x'));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load_file("TALL.PGM"), ERR_IMAGE_TOO_DEEP);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "quillora: " + path("TALL.PGM") + ": 65536 rows deep, more than the 65535 a PCX image can hold\n");
+    before.expect_unchanged();
+}
 
 TEST_F(PcxTest, BrokenPngFilesAreRefusedWithTheirReason) {
     ASSERT_TRUE(write_png(path("GOOD.PNG"), PngCase{"", PNG_COLOR_TYPE_RGB, 8, false, 300, 40}));

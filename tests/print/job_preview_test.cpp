@@ -1,4 +1,5 @@
 // Reading printer streams back into pages, and the PNG files of the pages.
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <fcntl.h>
@@ -158,8 +159,9 @@ TEST(JobDecode, OverlappingBandsPrintIntoTheRowsBeforeThem) {
     EXPECT_EQ(dots, 5);
 }
 
-// A page up to 20000 x 200000 dots is drawn; one dot more either way is
-// refused, and nothing of it is handed on.
+// A page up to 65536 x 200000 dots (the widest row an image gives) is drawn;
+// one dot more either way is refused, and nothing of it is handed on. A line
+// wider than one command can count is sent as several on the same line.
 TEST(JobDecode, APageLargerThanTheLimitIsRefused) {
     struct Case {
         uint32_t columns, bands;
@@ -178,9 +180,15 @@ TEST(JobDecode, APageLargerThanTheLimitIsRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.bands));
-        std::string head = "\x1B*\x05";
-        head += char(c.columns & 0xFF), head += char(c.columns >> 8);
-        std::string job = "\x1B@" + head + std::string(c.columns, '\x01') + "\r\x1BJ\x18";
+        std::string job = "\x1B@";
+        for (uint32_t left = c.columns; left;) {
+            const uint32_t n = std::min<uint32_t>(left, 65535);
+            job += "\x1B*\x05";
+            job += char(n & 0xFF), job += char(n >> 8);
+            job += std::string(n, '\x01');
+            left -= n;
+        }
+        job += "\r\x1BJ\x18";
         for (uint32_t b = 1; b < c.bands; ++b) job += std::string("\x1B*\x05\x01\0\x01\r\x1BJ\x18", 10);
         job += "\f";
         Counter sink;
@@ -192,7 +200,7 @@ TEST(JobDecode, APageLargerThanTheLimitIsRefused) {
             EXPECT_EQ(sink.rows, c.bands * BAND_ROWS);
             EXPECT_EQ(sink.info.width, c.columns);
         } else {
-            EXPECT_NE(r.error.find("the page grows larger than 20000 x 200000 dots"),
+            EXPECT_NE(r.error.find("the page grows larger than 65536 x 200000 dots"),
                       std::string::npos)
                 << r.error;
             EXPECT_EQ(sink.rows, 0u);

@@ -1,6 +1,7 @@
 // The Epson and LaserJet byte streams, and the printer settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ Bytes hp(const Bytes& b, int stride, const DotRule& rule) {
     return out;
 }
 
+Bytes hp_wide(const Bytes& b, int stride);
+
 DotRule black() {
     DotRule r;
     black_dots(r);
@@ -44,6 +47,12 @@ DotRule threshold(uint8_t t) {
     DotRule r;
     threshold_dots(t, r);
     return r;
+}
+
+Bytes hp_wide(const Bytes& b, int stride) {
+    Bytes out(band_bytes_for(uint32_t(stride)));
+    out.resize(encode_hp_band(b.data(), uint32_t(stride), black(), out.data()));
+    return out;
 }
 
 TEST(EpsonStream, BandAtStride592IsModeCountColumnsAndLineFeed) {
@@ -58,6 +67,31 @@ TEST(EpsonStream, BandAtStride592IsModeCountColumnsAndLineFeed) {
     EXPECT_EQ(Bytes(out.end() - 5, out.end()), (Bytes{0x0D, 0x0D, 0x1B, 0x4A, 0x18}));
     EXPECT_EQ(print_start_sequence(PRINTER_EPSON, 75), "\x1B@");
     EXPECT_EQ(print_end_sequence(PRINTER_EPSON), "\f");
+}
+
+// A row longer than a bit-image command can count goes out as commands of
+// 65535 columns and the rest, on one line, every column in its place.
+TEST(EpsonStream, ARowPastSixteenBitsIsSentInSeveralCommandsOnOneLine) {
+    for (const int stride : {65534, 65536, 2 * 65535 + 2}) {
+        SCOPED_TRACE(stride);
+        const Bytes b = band(stride, [](int x, int y) { return x % 9 == y ? 255 : 0; });
+        Bytes out(band_bytes_for(uint32_t(stride)));
+        out.resize(encode_epson_band(b.data(), uint32_t(stride), 0, black(), out.data()));
+        size_t at = 0;
+        int x = 0;
+        while (x < stride) {
+            const int n = std::min(stride - x, 65535);
+            ASSERT_EQ(Bytes(out.begin() + long(at), out.begin() + long(at) + 5),
+                      (Bytes{0x1B, 0x2A, 0x05, uint8_t(n & 0xFF), uint8_t(n >> 8)}));
+            at += 5;
+            for (int k = 0; k < n; ++k, ++x)
+                ASSERT_EQ(out[at + size_t(k)], x % 9 < 8 ? 0x80 >> (x % 9) : 0) << x;
+            at += size_t(n);
+        }
+        EXPECT_EQ(Bytes(out.begin() + long(at), out.end()), (Bytes{0x0D, 0x0D, 0x1B, 0x4A, 0x18}));
+        const Bytes h = hp_wide(b, stride);
+        EXPECT_EQ(h.size(), size_t(8) * (std::to_string((stride + 7) / 8).size() + 4 + size_t((stride + 7) / 8)));
+    }
 }
 
 TEST(EpsonStream, EachDensityHasItsCommand) {

@@ -34,6 +34,7 @@ protected:
         row_store = RowStore{};
         store_layout = StoreLayout{};
         view = ViewLayout{};
+        image_view = ImageView{};
         buffers.row_buffer_a = test_row_a;
         buffers.screen_save_block = test_screen_save;
         allocate_screen_blocks();
@@ -64,9 +65,9 @@ protected:
         store_read_row(v.data(), uint32_t(v.size()), r, 0);
         return v;
     }
-    void fill(uint16_t first, uint16_t end, int seed) {
+    void fill(uint32_t first, uint32_t end, int seed) {
         std::vector<uint8_t> v(store_layout.row_stride);
-        for (uint16_t r = first; r < end; ++r) {
+        for (uint32_t r = first; r < end; ++r) {
             for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(seed + r * 3 + i);
             store_write_row(v.data(), uint32_t(v.size()), r, 0);
         }
@@ -85,8 +86,8 @@ TEST_F(LayoutTest, CapacityFollowsTheRowStride) {
     EXPECT_EQ(store_layout.store_rows, 1771);
     EXPECT_EQ(store_layout.max_image_depth, 1767);
     EXPECT_EQ(store_layout.usable_rows, 1771);
-    EXPECT_EQ(view.scroll_limit_x, 0);
-    EXPECT_EQ(view.scroll_limit_y, 2);
+    EXPECT_EQ(image_view.scroll_limit_x, 0);
+    EXPECT_EQ(image_view.scroll_limit_y, 2);
     EXPECT_EQ(view.select_bottom, 451);
     EXPECT_EQ(store_layout.image_present, 0);
 
@@ -95,7 +96,7 @@ TEST_F(LayoutTest, CapacityFollowsTheRowStride) {
     EXPECT_EQ(store_layout.store_rows, 512);
     EXPECT_EQ(store_layout.max_image_depth, 508);
     update_scroll_limits();
-    EXPECT_EQ(view.scroll_limit_x, 2048 - 592);
+    EXPECT_EQ(image_view.scroll_limit_x, 2048 - 592);
 }
 
 TEST_F(LayoutTest, ScrollLimitsAndSelectionEdge) {
@@ -115,7 +116,7 @@ TEST_F(LayoutTest, ScrollLimitsAndSelectionEdge) {
     for (const Case& c : cases) {
         open(c.memory_kb, 300, c.depth);
         EXPECT_EQ(store_layout.image_present, 1);
-        EXPECT_EQ(view.scroll_limit_y, c.limit_y) << c.memory_kb << " " << c.depth;
+        EXPECT_EQ(image_view.scroll_limit_y, c.limit_y) << c.memory_kb << " " << c.depth;
         EXPECT_EQ(view.select_bottom, c.select_bottom) << c.memory_kb << " " << c.depth;
     }
 }
@@ -131,7 +132,7 @@ TEST_F(LayoutTest, PreviewOnCopiesTheSourceHalf) {
     EXPECT_EQ(view.pane_width, 294);
     EXPECT_EQ(view.result_pane_left, 322);
     EXPECT_EQ(view.select_right, 317);
-    EXPECT_EQ(view.scroll_limit_x, 298);
+    EXPECT_EQ(image_view.scroll_limit_x, 298);
     EXPECT_TRUE(shell.layout_dirty);
     for (uint16_t r = 0; r < 102; ++r) ASSERT_EQ(row(uint16_t(r + 885)), row(r)) << r;
     EXPECT_TRUE(zero_from(987));
@@ -146,7 +147,7 @@ TEST_F(LayoutTest, PreviewOffWipesTheResultHalfOnlyWhenItWasOn) {
 
     preview_command(1);
     fill(885, 1771, 9);  // a result in the right pane
-    view.scroll_x = 200;
+    image_view.scroll_x = 200;
     shell.layout_dirty = 0;
     preview_command(2);
     EXPECT_EQ(store_layout.preview_mode, 0);
@@ -154,8 +155,8 @@ TEST_F(LayoutTest, PreviewOffWipesTheResultHalfOnlyWhenItWasOn) {
     EXPECT_EQ(store_layout.usable_rows, 1771);
     EXPECT_EQ(view.pane_width, 592);
     EXPECT_EQ(view.select_right, 615);
-    EXPECT_EQ(view.scroll_x, 0);
-    EXPECT_EQ(view.scroll_limit_x, 0);
+    EXPECT_EQ(image_view.scroll_x, 0);
+    EXPECT_EQ(image_view.scroll_limit_x, 0);
     EXPECT_TRUE(shell.layout_dirty);
     EXPECT_TRUE(zero_from(885));
     EXPECT_NE(row(884), std::vector<uint8_t>(592, 0));
@@ -184,14 +185,14 @@ TEST_F(LayoutTest, PreviewNeedsTheImageInsideTheSourceHalf) {
         fill(0, store_layout.store_rows, 3);
         std::vector<uint8_t> last_source = row(uint16_t(store_layout.top_row + c.depth - 1));
         std::vector<uint8_t> last_row = row(uint16_t(store_layout.store_rows - 1));
-        view.scroll_x = 100;
+        image_view.scroll_x = 100;
         // Enter dismisses the error message.
         preview_command(1, c.accepted ? "" : "key Enter\n");
         EXPECT_EQ(store_layout.preview_mode, c.accepted ? 1 : 0) << c.depth;
         EXPECT_EQ(row(uint16_t(store_layout.top_row + c.depth - 1)), last_source) << c.depth;
         if (c.accepted) continue;
         EXPECT_EQ(store_layout.result_offset, 0);
-        EXPECT_EQ(view.scroll_x, 0);
+        EXPECT_EQ(image_view.scroll_x, 0);
         EXPECT_EQ(view.pane_width, 592);
         EXPECT_EQ(row(uint16_t(store_layout.store_rows - 1)), last_row) << "store touched";
     }

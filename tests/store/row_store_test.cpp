@@ -17,7 +17,8 @@ namespace {
 uint8_t test_row_a[2048];
 
 // A fresh platform with the given memory, the store opened over it.
-void open_store(uint32_t memory_kb, bool with_driver = true) {
+void open_store(uint32_t memory_kb, bool with_driver = true,
+                uint32_t probe_limit_kb = PROBE_LIMIT_KB) {
     platform::Options o;
     o.headless = true;
     o.memory_kb = memory_kb;
@@ -25,24 +26,25 @@ void open_store(uint32_t memory_kb, bool with_driver = true) {
     ASSERT_TRUE(platform::init(o));
     shell = ShellState{};
     row_store = RowStore{};
+    row_store.probe_limit_kb = probe_limit_kb;
     store_layout = StoreLayout{};
     buffers.row_buffer_a = test_row_a;
     open_row_store();
 }
 
-std::vector<uint8_t> read_row(uint16_t row) {
+std::vector<uint8_t> read_row(uint32_t row) {
     std::vector<uint8_t> v(store_layout.row_stride);
     store_read_row(v.data(), uint32_t(v.size()), row, 0);
     return v;
 }
 
-void write_row(uint16_t row, uint8_t seed) {
+void write_row(uint32_t row, uint8_t seed) {
     std::vector<uint8_t> v(store_layout.row_stride);
     for (size_t i = 0; i < v.size(); ++i) v[i] = uint8_t(seed + i * 7);
     store_write_row(v.data(), uint32_t(v.size()), row, 0);
 }
 
-bool row_is(uint16_t row, uint8_t value) {
+bool row_is(uint32_t row, uint8_t value) {
     for (uint8_t b : read_row(row))
         if (b != value) return false;
     return true;
@@ -50,15 +52,17 @@ bool row_is(uint16_t row, uint8_t value) {
 
 struct ProbeCase {
     uint32_t memory_kb;
-    uint16_t expected_kb;
+    uint32_t expected_kb;
     bool fatal;
+    // A run given more memory than the usual limit probes up to it.
+    uint32_t probe_limit_kb = PROBE_LIMIT_KB;
 };
 
 class ProbeTest : public ::testing::TestWithParam<ProbeCase> {};
 
 TEST_P(ProbeTest, FindsTheLargestBlockUpToTheLimit) {
     const ProbeCase& c = GetParam();
-    open_store(c.memory_kb);
+    open_store(c.memory_kb, true, c.probe_limit_kb);
     EXPECT_EQ(row_store.extended_kb, c.expected_kb);
     EXPECT_EQ(shell.fatal_error_seen != 0, c.fatal);
     if (!c.fatal) {
@@ -70,8 +74,21 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ProbeTest,
                          ::testing::Values(ProbeCase{2, 2, false}, ProbeCase{5, 5, false},
                                            ProbeCase{1024, 1024, false},
                                            ProbeCase{40000, 32767, false},
-                                           ProbeCase{1, 1, true}),
-                         [](const auto& param_info) { return std::to_string(param_info.param.memory_kb) + "KB"; });
+                                           ProbeCase{1, 1, true},
+                                           // Past 32767 KB: the memory given, however
+                                           // it lies between the probe's steps.
+                                           ProbeCase{32768, 32768, false, 4194303},
+                                           ProbeCase{40000, 40000, false, 4194303},
+                                           ProbeCase{200001, 200001, false, 4194303},
+                                           ProbeCase{4194303, 4194303, false, 4194303},
+                                           ProbeCase{300000, 200000, false, 200000}),
+                         [](const auto& param_info) {
+                             const ProbeCase& c = param_info.param;
+                             std::string name = std::to_string(c.memory_kb) + "KB";
+                             if (c.probe_limit_kb != PROBE_LIMIT_KB)
+                                 name += "_to_" + std::to_string(c.probe_limit_kb);
+                             return name;
+                         });
 
 // Runs a store call that must end the run the way a fatal error does, and
 // returns what went to the text screen.
@@ -207,14 +224,14 @@ TEST_F(RowStoreTest, ClearRowsFromStopsAtTheEndOfTheStore) {
 }
 
 TEST_F(RowStoreTest, CopyRowsMovesWholeRowsByTheOffset) {
-    uint16_t half = store_layout.store_rows / 2;
-    for (uint16_t r = 0; r < half; ++r) write_row(r, uint8_t(r));
+    uint32_t half = store_layout.store_rows / 2;
+    for (uint32_t r = 0; r < half; ++r) write_row(r, uint8_t(r));
     clear_rows_from(half);
     uint8_t buffer[592];
     copy_rows(buffer, 0, half, 0);
-    for (uint16_t r = half; r < store_layout.store_rows; ++r) ASSERT_TRUE(row_is(r, 0)) << r;
+    for (uint32_t r = half; r < store_layout.store_rows; ++r) ASSERT_TRUE(row_is(r, 0)) << r;
     copy_rows(buffer, 0, half, half);
-    for (uint16_t r = 0; r < half; ++r) ASSERT_EQ(read_row(uint16_t(r + half)), read_row(r)) << r;
+    for (uint32_t r = 0; r < half; ++r) ASSERT_EQ(read_row(r + half), read_row(r)) << r;
 }
 
 TEST(ZeroBytes, ClearsOnlyTheRange) {

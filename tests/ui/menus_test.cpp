@@ -5,6 +5,7 @@
 #include "ui/dialogs.h"
 #include "ui/shown.h"
 #include "ui_fixture.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -191,15 +192,15 @@ class ScrollKeys : public MenuTest, public ::testing::WithParamInterface<ScrollC
 TEST_P(ScrollKeys, MoveTheViewWithinItsLimits) {
     const ScrollCase& c = GetParam();
     menu_state.scroll_keys_enabled = c.enabled;
-    view.scroll_limit_x = 1456;
-    view.scroll_limit_y = 1000;
-    view.scroll_x = static_cast<uint16_t>(c.x);
-    view.scroll_y = static_cast<uint16_t>(c.y);
+    image_view.scroll_limit_x = 1456;
+    image_view.scroll_limit_y = 1000;
+    image_view.scroll_x = static_cast<uint16_t>(c.x);
+    image_view.scroll_y = static_cast<uint16_t>(c.y);
     fill_rect(0, 454, 639, 479, 9);  // marks the horizontal bar
     fill_rect(618, 16, 639, 479, 9);  // and the vertical one
     EXPECT_EQ(run_menu(ML_MAIN, std::string("key ") + c.key + "\nkey Esc\n"), MENU_BACK);
-    EXPECT_EQ(view.scroll_x, c.want_x);
-    EXPECT_EQ(view.scroll_y, c.want_y);
+    EXPECT_EQ(image_view.scroll_x, c.want_x);
+    EXPECT_EQ(image_view.scroll_y, c.want_y);
     const bool marks_left = count(22, 455, 617, 469, 9) == 596 * 15 &&
                             count(619, 66, 633, 453, 9) == 15 * 388;
     EXPECT_EQ(!marks_left, c.redrawn);
@@ -227,19 +228,19 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(MenuTest, DraggingTheBarsScrollsOnlyWhenEnabled) {
-    view.scroll_limit_x = 1456;
-    view.scroll_limit_y = 1000;
+    image_view.scroll_limit_x = 1456;
+    image_view.scroll_limit_y = 1000;
     EXPECT_EQ(run_menu(ML_MAIN, "move 300 460\npress left\nmove 700 460\nrelease left\n"), 0);
-    EXPECT_EQ(view.scroll_x, 1456);
+    EXPECT_EQ(image_view.scroll_x, 1456);
     EXPECT_EQ(run_menu(ML_MAIN, "move 625 100\npress left\nmove 625 470\nrelease left\n"), 0);
-    EXPECT_EQ(view.scroll_y, 1000);
+    EXPECT_EQ(image_view.scroll_y, 1000);
     EXPECT_EQ(run_menu(ML_MAIN, "move 625 300\npress left\nmove 625 0\nrelease left\n"), 0);
-    EXPECT_EQ(view.scroll_y, 2);
+    EXPECT_EQ(image_view.scroll_y, 2);
 
     menu_state.scroll_keys_enabled = 0;
     EXPECT_EQ(run_menu(ML_MAIN, "move 300 460\npress left\nmove 22 460\nrelease left\n"), 0);
-    EXPECT_EQ(view.scroll_x, 1456);
-    EXPECT_EQ(view.scroll_y, 2);
+    EXPECT_EQ(image_view.scroll_x, 1456);
+    EXPECT_EQ(image_view.scroll_y, 2);
 }
 
 }  // namespace

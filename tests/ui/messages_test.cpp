@@ -84,6 +84,14 @@ const ProgressCase PROGRESS_CASES[] = {
     {100, 1, 1, 100, {{29, " 28%"}, {50, " 50%"}}},
 };
 
+// Steps of more than 16 bits keep the same rule: the highest of bits 11..0,
+// and with none of those the highest set bit of the whole step, never 1.
+TEST_F(Reporters, ProgressIntervalsOfThirtyTwoBitSteps) {
+    const std::pair<uint32_t, uint32_t> cases[] = {
+        {0x10000, 0x10000}, {0x30000, 0x20000}, {0x12345, 0x200}, {0x80001000, 0x80000000}};
+    for (const auto& [step, interval] : cases) EXPECT_EQ(progress_interval(step), interval) << step;
+}
+
 TEST_F(Reporters, ProgressWritesOnlyAtMultiplesOfTheInterval) {
     for (const ProgressCase& c : PROGRESS_CASES) {
         SCOPED_TRACE("total " + std::to_string(c.total) + " step " + std::to_string(c.step));

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ui_fixture.h"
+#include "view/view_layout.h"
 
 namespace {
 
@@ -113,10 +114,10 @@ TEST_F(ScreenTest, HorizontalThumbSitsAtItsOffset) {
 }
 
 TEST_F(ScreenTest, ImageBarsFollowTheScrollPosition) {
-    view.scroll_limit_x = 1456;
-    view.scroll_x = 1456;
-    view.scroll_limit_y = 375;
-    view.scroll_y = 375;
+    image_view.scroll_limit_x = 1456;
+    image_view.scroll_x = 1456;
+    image_view.scroll_limit_y = 375;
+    image_view.scroll_y = 375;
     draw_image_hbar();
     draw_image_vbar();
     EXPECT_EQ(count(603, 455, 617, 469, track_color), 0);

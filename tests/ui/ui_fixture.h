@@ -13,6 +13,7 @@
 #include "ui/input.h"
 #include "ui/menus.h"
 #include "ui/screen.h"
+#include "view/view_layout.h"
 
 class UiTest : public ::testing::Test {
 protected:
@@ -32,6 +33,7 @@ protected:
         install_scroll_hooks();
         store_layout = StoreLayout{};
         view = ViewLayout{};
+        image_view = ImageView{};
         shell.layout_dirty = 0;
         shell.image_dirty = 0;
         menu_state.scroll_keys_enabled = 1;
