@@ -42,8 +42,8 @@ struct BandJob {
 // half of the store that holds the source), writing each result row to its
 // place as soon as it is made; Esc between every two rows stops it, the rows
 // done staying done. The result's count is the sum of the kernel's counts.
-// A parallel job on more than one thread computes the rows ahead on the
-// pool; the rows are still written, Esc polled and progress shown one row
-// at a time in order, so the bytes, the rows done and the screen are the
-// same whatever the number of threads.
+// A parallel job large enough to pay runs its rows in chunks on the pool
+// (ops/parallel_rows.h); Esc is still polled and progress shown one row at a
+// time in order, so the bytes and the rows done are the same whatever the
+// number of threads.
 OperationResult run_band_frame(const BandJob& job);

@@ -84,9 +84,9 @@ OperationResult run_filter(uint8_t* band, uint8_t* row, uint8_t reach, uint8_t b
     job.depth = depth;
     job.kernel = kernel;
     job.context = context;
-    // A row_by_row kernel depends on its rows alone and writes every column
-    // of the area.
-    job.parallel = row_by_row;
+    // Every filter's kernel depends on its rows and context alone; a
+    // row_by_row one writes every column of the area.
+    job.parallel = true;
     job.fills_area = row_by_row;
     return run_band_frame(job);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/state.h"
+#include "ops/parallel_rows.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/input.h"
@@ -66,6 +67,7 @@ OperationResult rotate_area(uint8_t* a, uint8_t* b, uint32_t x, uint32_t width, 
     flush_keys();
     // Rows go in pairs from both ends: what is written spans the area.
     result.written = rows_written(rows, x, w, y, d);
+    if (rotate_rows_parallel(rows, x, w, y, d, result)) return result;
     for (uint32_t i = 0; i < pairs; ++i) {
         if (esc_pressed()) {
             result.stopped = true;
@@ -102,7 +104,8 @@ OperationResult mirror_area(uint8_t* row, uint32_t x, uint32_t width, uint32_t y
     const uint32_t w = columns_inside(rows, x, width);
     const uint32_t d = rows_inside(rows, y, depth);
     flush_keys();
-    for (uint32_t i = 0; i < d; ++i) {
+    const bool parallel = mirror_rows_parallel(rows, x, w, y, d, result);
+    for (uint32_t i = 0; i < d && !parallel; ++i) {
         if (esc_pressed()) {
             result.stopped = true;
             break;
@@ -152,7 +155,9 @@ OperationResult copy_area(uint8_t* src, uint8_t* dst, uint32_t x, uint32_t width
     // Upwards in ascending order, otherwise descending: in place, a source
     // row is always read before a destination row lying on it is written.
     const bool ascending = dest_y < y;
-    for (uint32_t k = 0; k < d; ++k) {
+    const bool parallel = copy_rows_parallel(rows, x, w, y, d, dest_x, dest_y, mode, ascending,
+                                             result);
+    for (uint32_t k = 0; k < d && !parallel; ++k) {
         if (esc_pressed()) {
             result.stopped = true;
             break;

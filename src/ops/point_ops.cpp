@@ -7,6 +7,7 @@
 
 #include "analysis/histogram_tables.h"
 #include "core/state.h"
+#include "ops/parallel_rows.h"
 #include "ops/table_lookup.h"
 #include "store/row_frame.h"
 #include "ui/input.h"
@@ -51,17 +52,18 @@ OperationResult apply_point_operation(uint8_t* buffer, uint32_t x, uint32_t widt
     const uint32_t count = columns_inside(rows, x, width);
     const uint32_t row_end = y + rows_inside(rows, y, depth);
     flush_keys();
-    for (uint32_t r = y; r < row_end; ++r) {
-        if (esc_pressed()) {
-            result.stopped = true;
-            break;
+    if (!point_rows_parallel(rows, first, count, y, row_end, depth, settings, result))
+        for (uint32_t r = y; r < row_end; ++r) {
+            if (esc_pressed()) {
+                result.stopped = true;
+                break;
+            }
+            show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
+            read_source_rows(rows, buffer, r, 1);
+            map_point_row(buffer, first, count, settings);
+            write_result_row(rows, buffer, r);
+            ++result.rows_done;
         }
-        show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
-        read_source_rows(rows, buffer, r, 1);
-        map_point_row(buffer, first, count, settings);
-        write_result_row(rows, buffer, r);
-        ++result.rows_done;
-    }
     if (result.rows_done && count)
         result.written = {first, count, y + rows.result_offset,
                           result.rows_done};

@@ -12,6 +12,7 @@
 #include "core/state.h"
 #include "view/view_layout.h"
 #include "ops/geometry.h"
+#include "ops/parallel_rows.h"
 #include "store/layout.h"
 #include "store/row_store.h"
 #include "ui/input.h"
@@ -152,6 +153,47 @@ void apply_plan(const ColumnPlan& plan, const uint8_t* src, uint8_t* dst, uint32
 }
 
 ColumnPlan column_plan;
+
+// The width pass's rows on the pool: each result row through the plan, in
+// the store's memory.
+struct WidthPass {
+    const PatternEntry* known = nullptr;
+    uint32_t x = 0, width = 0, keep = 0;
+    uint32_t y = 0, done_before = 0, total = 0;
+};
+
+void width_pass_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t* scratch,
+                      const void* context) {
+    const auto& p = *static_cast<const WidthPass*>(context);
+    for (uint32_t k = from; k < to; ++k) {
+        uint8_t* row = rows.result(p.y + k);
+        std::memcpy(scratch, row, rows.stride);
+        apply_plan(column_plan, scratch, row, p.x, uint32_t(rows.stride), p.known, p.width);
+        zero_bytes(row, p.x + p.keep, p.width - p.keep);
+    }
+}
+
+void width_pass_progress(uint32_t item, const void* context) {
+    const auto& p = *static_cast<const WidthPass*>(context);
+    show_row_progress(p.done_before + item, p.total);
+}
+
+// True when the pool ran the pass; stopped then tells whether Esc ended it.
+bool width_pass_parallel(const OperationRows& rows, const WidthPass& pass, uint32_t count,
+                         bool& stopped) {
+    RowJob job;
+    job.items = count;
+    job.bytes_per_item = uint64_t(2) * rows.stride;
+    // Measured: a 2048 x 4096 image's pass pays no second thread.
+    job.kind = RowWorkKind::MOVE;
+    job.run = width_pass_items;
+    job.progress = width_pass_progress;
+    job.context = &pass;
+    job.first_row = pass.y;
+    job.row_count = count + rows.result_offset;
+    uint32_t done = 0;
+    return run_rows_parallel(job, done, stopped);
+}
 
 }  // namespace
 
@@ -300,6 +342,9 @@ bool reduce_columns(uint8_t* src, uint8_t* dst, const uint8_t* pattern, uint16_t
     const PatternEntry* known = known_pattern(pattern, period);
     const uint32_t keep = std::min(column_plan.count, new_width);
     flush_keys();
+    bool stopped = false;
+    const WidthPass pass{known, x, w, keep, y, done, total};
+    if (count && width_pass_parallel(rows, pass, count, stopped)) return !stopped;
     for (uint32_t i = y; i < y + count; ++i) {
         if (esc_pressed()) return false;
         show_row_progress(done, total);

@@ -113,6 +113,8 @@ OperationResult spot_filter(uint8_t* band, uint8_t* row, int kind, const SpotPat
     job.depth = depth;
     job.kernel = spot_kernel;
     job.context = &context;
+    // The kernel depends on its rows and the pattern alone.
+    job.parallel = true;
     return run_band_frame(job);
 }
 

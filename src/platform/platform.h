@@ -189,6 +189,10 @@ bool xms_clear(uint16_t handle, uint64_t offset, uint64_t length);
 // while one thread clears every page of its rows. What the block holds does
 // not change; false only for a range a write would be refused.
 bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length);
+// The block's memory from offset for length bytes, for work that moves rows
+// there on several threads at once (one move counted for all); the bytes
+// count as written from then on. nullptr for a range a write would refuse.
+uint8_t* xms_map(uint16_t handle, uint64_t offset, uint64_t length);
 
 // ---- large copies ------------------------------------------------------------
 

@@ -170,6 +170,15 @@ bool xms_prepare(uint16_t handle, uint64_t offset, uint64_t length) {
     return true;
 }
 
+uint8_t* xms_map(uint16_t handle, uint64_t offset, uint64_t length) {
+    ++state.store_moves;
+    detail::XmsBlock* block = find_block(handle);
+    if (!block || length == 0 || !in_range(*block, offset, length)) return nullptr;
+    if (!give_memory(*block)) return nullptr;
+    block->written_end = std::max<uint64_t>(block->written_end, uint64_t(offset) + length);
+    return block->memory.get() + offset;
+}
+
 void FreeBytes::operator()(uint8_t* p) const {
     if (!p) return;
     if (size) ::munmap(p, size);

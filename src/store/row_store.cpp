@@ -144,6 +144,13 @@ void store_prepare_rows(uint32_t first, uint32_t count) {
                           uint64_t(count) * store_layout.row_stride);
 }
 
+uint8_t* store_map_rows(uint32_t first, uint32_t count) {
+    const uint32_t rows = store_layout.store_rows;
+    if (first >= rows || count == 0 || count > rows - first) return nullptr;
+    return platform::xms_map(row_store.store_handle, store_offset(first, 0),
+                             uint64_t(count) * store_layout.row_stride);
+}
+
 void zero_bytes(uint8_t* buffer, uint32_t offset, uint32_t count) {
     if (count) std::memset(buffer + offset, 0, count);
 }

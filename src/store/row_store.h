@@ -33,6 +33,10 @@ void clear_rows_from(uint32_t first);
 // Readies the memory of count rows from row first for the rows a load is
 // about to write (rows past the store are left out); what they hold stays.
 void store_prepare_rows(uint32_t first, uint32_t count);
+// The memory of count whole rows from row first, for an operation whose
+// threads move those rows at once; nullptr when the rows do not lie in the
+// store (the operation then moves them one at a time).
+uint8_t* store_map_rows(uint32_t first, uint32_t count);
 void zero_bytes(uint8_t* buffer, uint32_t offset, uint32_t count);
 void copy_rows(uint8_t* buffer, uint32_t first, uint32_t offset, uint32_t count);
 
