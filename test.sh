@@ -11,6 +11,7 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/scripts/packages.sh"
+source "$here/scripts/forms_summary.sh"
 
 # JOBS=N: at most N compile and test jobs at a time (default: every core).
 jobs="${JOBS:-$(nproc)}"
@@ -49,6 +50,10 @@ run_tests() {  # build dir
     local status=0
     (cd "$1" && ctest --output-on-failure -j "$jobs" --timeout 600) | tee "$1/ctest.log" || status=$?
     echo "summary: $(grep -E 'tests passed|tests failed' "$1/ctest.log" | tail -1)"
+    local skipped
+    skipped="$(grep -c '(Skipped)' "$1/ctest.log" || true)"
+    [ "$skipped" = 0 ] || echo "summary: $skipped skipped (GTEST_SKIP; see the log)"
+    forms_summary "$1/quillora" "forms tested"
     return $status
 }
 
@@ -117,7 +122,8 @@ shuffled_unit_tests() {  # [build dir]
 # print job picture.
 web_page() {
     bash "$here/web/build.sh" "$here/build/web" || return
-    node "$here/web/browser_test.js" "$here/build/test/quillora" "$here/build/web"
+    node "$here/web/browser_test.js" "$here/build/test/quillora" "$here/build/web" || return
+    forms_summary "$here/build/test/quillora" "native forms compared with the web forms"
 }
 
 # A quick mutation check on a copy of the tree: ten edits the tests must

@@ -18,10 +18,10 @@
 #              white in runs of one and two pixels, as a dither leaves it
 # Each case file is sourced once in each folder ($IMAGE_KIND says which)
 # and records its rows with
-#   whole_run LABEL OURS IMAGEMAGICK NETPBM
+#   whole_run LABEL OURS IMAGEMAGICK NETPBM [VIPS]
 #       commands run with bash in that folder; "" where a peer has no such
 #       operation. After one warm-up run of each, the commands run RUNS
-#       times in turn (ours, ImageMagick, netpbm, ours, ...); the table
+#       times in turn (ours, ImageMagick, netpbm, vips, ours, ...); the table
 #       shows the median time of each and peer / ours (above 1: we are
 #       faster) as the ratio of the medians, with the lowest and highest
 #       ratio of one turn's runs.
@@ -52,14 +52,16 @@ done
 sizes_only=$(( do_sizes && ${#wanted[@]} == 0 ))
 
 source "$here/scripts/packages.sh"
-install_missing_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev imagemagick netpbm python3 \
-    $( [ "$do_sizes" = 1 ] && echo libvips-tools )
+install_missing_packages "${BUILD_PACKAGES[@]}" libbenchmark-dev imagemagick netpbm libvips-tools python3
 
 echo "Building $build (Release, benchmarks) ..." >&2
 cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUILLORA_BENCH=ON \
     -DQUILLORA_TESTS=OFF >/dev/null
 cmake --build "$build" --target quillora bench_ops make_noise >/dev/null
 export QUILLORA="$build/quillora"
+# The instruction forms the program runs in (QUILLORA_FORMS caps them), for
+# the tables' notes.
+export QUILLORA_FORMS_LINE="$("$QUILLORA" --version | sed -n 's/^forms: //p')"
 BENCH_OPS="$build/bench/bench_ops"
 MAKE_NOISE="$build/bench/make_noise"
 
@@ -128,10 +130,10 @@ rows="$scratch/rows.tsv"
 current_section=""
 record() { local IFS=$'\t'; printf '%s\n' "$*" >> "$rows"; }
 section() { current_section="$1"; }
-whole_run() { record whole "$current_section" "$IMAGE_KIND" "$PWD" "$1" "$2" "${3:-}" "${4:-}"; }
+whole_run() { record whole "$current_section" "$IMAGE_KIND" "$PWD" "$1" "$2" "${3:-}" "${4:-}" "${5:-}"; }
 in_process() {
     if [ "$IMAGE_KIND" = noise ] || [[ "$2" == */"$IMAGE_KIND" ]]; then
-        record inproc "$current_section" "$IMAGE_KIND" "$PWD" "$1" "$2" "" ""
+        record inproc "$current_section" "$IMAGE_KIND" "$PWD" "$1" "$2" "" "" ""
     fi
 }
 
@@ -157,8 +159,9 @@ cd "$scratch"
 
 have_im=0; command -v convert >/dev/null && have_im=1
 have_nb=0; command -v pcxtoppm >/dev/null && have_nb=1
+have_vips=0; command -v vips >/dev/null && have_vips=1
 if [ "$sizes_only" = 0 ]; then
-    python3 "$here/bench/run_rows.py" "$rows" "$runs" "$BENCH_OPS" "$have_im" "$have_nb"
+    python3 "$here/bench/run_rows.py" "$rows" "$runs" "$BENCH_OPS" "$have_im" "$have_nb" "$have_vips"
 fi
 if [ "$do_sizes" = 1 ]; then
     # shellcheck disable=SC2086

@@ -16,13 +16,15 @@ namespace {
 
 constexpr uint16_t WIDTH = 2048, DEPTH = 16000;
 
-// The filters poll the keyboard once per row; an input script that never
-// ends keeps the headless platform from taking the silence as the end.
+// The filters poll the keyboard once per row; an input script that does
+// not run out keeps the headless platform from taking the silence as the
+// end. One idle line is at most 10^8 polls, which repetitions of all the
+// filters pass: each run of a benchmark adds one.
 void prepare() {
     bench::prepare_noise_image(WIDTH, DEPTH);
+    std::string error;
+    platform::add_script_text("idle 100000000\n", error);
     static const bool ready = [] {
-        std::string error;
-        platform::add_script_text("idle 100000000\n", error);
         for (int k = 0; k < 256; ++k) avg_curve[k] = thr_curve[k] = uint8_t(k);
         const int16_t kernel[9] = {1, 2, 1, 2, 4, 2, 1, 2, 1};
         for (int i = 0; i < 9; ++i) user_filter.values[i] = kernel[i];

@@ -21,11 +21,9 @@ namespace {
 // input left ends after 1000 empty polls, so give them idle input.
 void prepare() {
     bench::prepare_noise_image();
-    static const bool scripted = [] {
-        std::string error;
-        return platform::add_script_text("idle 100000000\n", error);
-    }();
-    (void)scripted;
+    // One idle line a run: a line is at most 10^8 polls.
+    std::string error;
+    platform::add_script_text("idle 100000000\n", error);
 }
 
 void set_bytes(benchmark::State& state) {

@@ -16,13 +16,11 @@
 namespace {
 
 // The operations poll the keys once per row; a headless run whose input is
-// used up would end after 1000 polls with nothing delivered.
+// used up would end after 1000 polls with nothing delivered. An idle line
+// is at most 10^8 polls, which many repetitions pass: each run adds one.
 void answer_key_polls() {
-    static const bool queued = [] {
-        std::string error;
-        return platform::add_script_text("idle 100000000\n", error);
-    }();
-    (void)queued;
+    std::string error;
+    platform::add_script_text("idle 100000000\n", error);
 }
 
 void run_point(benchmark::State& state, uint16_t operation) {

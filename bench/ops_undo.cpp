@@ -17,12 +17,9 @@ constexpr size_t BUDGET = DEFAULT_UNDO_MB << 20;
 
 void prepare() {
     bench::prepare_noise_image();
-    static const bool ready = [] {
-        std::string error;
-        platform::add_script_text("idle 100000000\n", error);
-        return true;
-    }();
-    (void)ready;
+    // One idle line a run: a line is at most 10^8 polls.
+    std::string error;
+    platform::add_script_text("idle 100000000\n", error);
 }
 
 void sharpen() { run_operation(OperationId::SHARPEN, work_area_rect(), StrengthSettings{}); }

@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """Times the rows bench/compare.sh recorded and prints the Markdown tables.
 
-    run_rows.py ROWS.tsv RUNS BENCH_OPS HAVE_IMAGEMAGICK HAVE_NETPBM
+    run_rows.py ROWS.tsv RUNS BENCH_OPS HAVE_IMAGEMAGICK HAVE_NETPBM HAVE_VIPS
 
 Whole-process rows: each command is run once to warm the cache (a command
 that fails shows as "failed"), then RUNS times in turn, ours and each
 peer's one after the other, so that a change in the machine's load falls on
 all of them alike. A row shows the median time of each command and, for
 each peer, the ratio of the medians (peer / ours: above 1, we are faster)
-with the lowest and highest ratio of one turn's pair of runs.
+with the lowest and highest ratio of one turn's pair of runs. Each table
+names the processor and the instruction forms the program ran in
+($QUILLORA_FORMS_LINE, from its --version).
 
 In-process rows: one run of bench_ops with RUNS repetitions of every
 benchmark asked for and of BM_copy, the plain copy of the image's bytes;
@@ -29,10 +31,10 @@ def read_rows(path):
     with open(path) as f:
         for line in f:
             fields = line.rstrip("\n").split("\t")
-            fields += [""] * (8 - len(fields))
-            kind, section, image, folder, label, first, second, third = fields[:8]
+            fields += [""] * (9 - len(fields))
+            kind, section, image, folder, label = fields[:5]
             rows.append(dict(kind=kind, section=section, image=image, folder=folder,
-                             label=label, commands=[first, second, third]))
+                             label=label, commands=fields[5:9]))
     return rows
 
 
@@ -109,9 +111,10 @@ def cpu_model():
 
 
 def main():
-    rows_path, runs, bench_ops, have_im, have_nb = sys.argv[1:6]
+    rows_path, runs, bench_ops, have_im, have_nb, have_vips = sys.argv[1:7]
     runs = int(runs)
-    have = [True, have_im == "1", have_nb == "1"]
+    have = [True, have_im == "1", have_nb == "1", have_vips == "1"]
+    ran_on = "%s, forms: %s" % (cpu_model(), os.environ.get("QUILLORA_FORMS_LINE") or "unknown")
     rows = read_rows(rows_path)
     load_before = os.getloadavg()
     started = time.strftime("%Y-%m-%d %H:%M UTC", time.gmtime())
@@ -125,18 +128,19 @@ def main():
         if r["kind"] == "whole":
             print("  timing: %s (%s)" % (r["label"], r["image"]), file=sys.stderr, flush=True)
             whole[id(r)] = time_row(r, runs, have)
-            ours, im, nb = whole[id(r)]
-            print("    %s | %s %s | %s %s" % (seconds(ours), seconds(im), ratio(im, ours)[0],
-                                             seconds(nb), ratio(nb, ours)[0]), file=sys.stderr,
-                  flush=True)
+            ours = whole[id(r)][0]
+            print("    " + " | ".join([seconds(ours)] + ["%s %s" % (seconds(p), ratio(p, ours)[0])
+                                                          for p in whole[id(r)][1:]]),
+                  file=sys.stderr, flush=True)
     print("Running bench_ops ...", file=sys.stderr)
     bench = run_benchmarks(rows, runs, bench_ops)
     load_after = os.getloadavg()
 
     copy = bench.get("BM_copy", [])
     copy_median = statistics.median(copy) if copy else None
-    print("Measured %s on %s (%d processors), %d interleaved runs of each command;"
-          % (started, cpu_model(), os.cpu_count() or 0, runs))
+    print("Measured %s on %s (%d processors; forms: %s), %d interleaved runs of each command;"
+          % (started, cpu_model(), os.cpu_count() or 0,
+             os.environ.get("QUILLORA_FORMS_LINE") or "unknown", runs))
     print("load average %.1f before and %.1f after the run. BM_copy (a plain copy of"
           % (load_before[0], load_after[0]))
     if copy:
@@ -153,11 +157,13 @@ def main():
             continue
         print()
         print("### " + title)
+        print()
+        print("Ran on " + ran_on + ".")
         if w:
             print()
             print("| Whole process | Image | Quillora (s) | ImageMagick (s) | ImageMagick / Quillora "
-                  "| netpbm (s) | netpbm / Quillora |")
-            print("|---|---|---:|---:|---:|---:|---:|")
+                  "| netpbm (s) | netpbm / Quillora | vips (s) | vips / Quillora |")
+            print("|---|---|---:|---:|---:|---:|---:|---:|---:|")
             labels = []
             for r in w:
                 if r["label"] not in labels:
@@ -166,15 +172,16 @@ def main():
                 for r in w:
                     if r["label"] != label:
                         continue
-                    ours, im, nb = whole[id(r)]
+                    ours, im, nb, vips = whole[id(r)]
                     im_ratio, im_value = ratio(im, ours)
                     nb_ratio, nb_value = ratio(nb, ours)
-                    peers = [v for v in (im_value, nb_value) if v is not None]
+                    vips_ratio, vips_value = ratio(vips, ours)
+                    peers = [v for v in (im_value, nb_value, vips_value) if v is not None]
                     if peers:
                         summary[r["image"]].append((min(peers), label))
-                    print("| %s | %s | %s | %s | %s | %s | %s |" % (
+                    print("| %s | %s | %s | %s | %s | %s | %s | %s | %s |" % (
                         label, r["image"], seconds(ours), seconds(im), im_ratio, seconds(nb),
-                        nb_ratio))
+                        nb_ratio, seconds(vips), vips_ratio))
         if p:
             print()
             print("| In process | Image | Benchmark | Median (ms) | Median / BM_copy |")
@@ -189,6 +196,8 @@ def main():
 
     print()
     print("### Against the fastest peer")
+    print()
+    print("Ran on " + ran_on + ".")
     print()
     print("| Image | Rows | Median of the rows | Lowest | Rows below 1.0 |")
     print("|---|---:|---:|---:|---|")

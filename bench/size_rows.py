@@ -58,6 +58,16 @@ PEERS = ["vips", "netpbm", "ImageMagick"]
 PEER_TOOLS = ["vips", "pamflip", "convert"]
 
 
+def cpu_model():
+    try:
+        for line in open("/proc/cpuinfo"):
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return "this machine"
+
+
 def run_once(command, folder):
     """Seconds and peak resident kilobytes of one run, or None when it failed."""
     start = time.perf_counter()
@@ -128,6 +138,7 @@ def main():
 
     w, d = largest
     print(f"\n### At {w} x {d}: whole process, median of {runs} runs, peak memory\n")
+    print(f"Ran on {cpu_model()}, forms: {os.environ.get('QUILLORA_FORMS_LINE') or 'unknown'}.\n")
     print("| Row | ours | " + " | ".join(f"{p} | {p} / ours" for p in PEERS) + " |")
     print("|---|---|" + "---|---|" * len(PEERS))
     for label, (commands, times, memory) in peers_at_largest.items():
@@ -144,6 +155,7 @@ def main():
         print(f"| {label} | " + " | ".join(cells) + " |")
 
     print(f"\n### Time per pixel (ns), ours, whole process\n")
+    print(f"Ran on {cpu_model()}, forms: {os.environ.get('QUILLORA_FORMS_LINE') or 'unknown'}.\n")
     print("| Row | " + " | ".join(f"{sw} x {sd}" for sw, sd in sizes) + " |")
     print("|---|" + "---|" * len(sizes))
     for label, by_size in per_pixel.items():

@@ -16,6 +16,13 @@ cmake -S "$here/.." -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUILLORA_TESTS=OFF >/dev/null
 targets=(fuzz_pcx_read fuzz_image_file fuzz_image_stream fuzz_pcx_codec fuzz_curve_file fuzz_filter_file fuzz_print_job)
 cmake --build "$build" -j "${JOBS:-$(nproc)}" --target "${targets[@]}"
+# The program of this build names the forms it and the processor fuzz.
+source "$here/../scripts/forms_summary.sh"
+if cmake --build "$build" -j "${JOBS:-$(nproc)}" --target quillora >/dev/null 2>&1; then
+    forms_summary "$build/quillora" "forms fuzzed"
+else
+    echo "summary: forms fuzzed: not known (the program did not build with the fuzzing flags)"
+fi
 
 work_root="$(mktemp -d)"
 trap 'rm -rf "$work_root"' EXIT

@@ -215,17 +215,20 @@ async function savePageScreen(page, file) {
 // The web build's own forms of the row kernels give the native forms' bytes
 // (web/forms_check.cpp, built both ways by web/build.sh).
 function formsCheck() {
-  const run = (cmd, args) => {
-    const r = spawnSync(cmd, args, { encoding: 'utf8' });
-    if (r.status !== 0) throw new Error(`${cmd} ${args.join(' ')} ended with ${r.status}: ${r.stderr}`);
+  const run = (cmd, args, env) => {
+    const r = spawnSync(cmd, args, { encoding: 'utf8', env: { ...process.env, ...env } });
+    if (r.status !== 0) throw new Error(`${cmd} ${args.join(' ')} ended with ${r.status}: ${r.stdout}${r.stderr}`);
     return r.stdout.trim();
   };
-  const want = run(path.join(root, 'build/web-native/forms_check'), []);
   // Emscripten 3.1.6 loads its .wasm with fetch() when there is one, which
   // Node's cannot do from a file.
   const got = run(process.execPath, ['--no-experimental-fetch', path.join(root, 'build/web-wasm/forms_check.js')]);
-  if (got !== want) fail(`the web forms of the row kernels differ from the native ones: ${got} against ${want}`);
-  else console.log('ok: the web forms of the Sharpen/Blur rows and the PCX decoder give the native bytes');
+  // Each native form the processor has (a cap above them runs the widest).
+  for (const forms of ['portable', 'avx2', 'avx512']) {
+    const want = run(path.join(root, 'build/web-native/forms_check'), [], { QUILLORA_FORMS: forms });
+    if (got !== want) fail(`the web forms of the row kernels differ from the native ones (QUILLORA_FORMS=${forms}): ${got} against ${want}`);
+    else console.log(`ok: the web forms of the Sharpen/Blur rows and the PCX decoder give the native bytes (QUILLORA_FORMS=${forms})`);
+  }
 }
 
 // Keys and typed text as the steps above give them, each waited for.

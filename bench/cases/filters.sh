@@ -51,19 +51,27 @@ run_ours() { echo "\$QUILLORA --headless --script $1"; }
 # 1 .. 11 .. 1 over 19.
 SHARPEN_IM="3x3: -0.0526316,-0.0526316,-0.0526316,-0.0526316,1.4210526,-0.0526316,-0.0526316,-0.0526316,-0.0526316"
 BLUR_IM="3x3: 0.0526316,0.0526316,0.0526316,0.0526316,0.5789474,0.0526316,0.0526316,0.0526316,0.0526316"
+# The same kernels as vips integer masks (width height scale offset, then
+# the rows), and the 3 x 3 mean.
+printf '3 3 19 0\n-1 -1 -1\n-1 27 -1\n-1 -1 -1\n' > sharpen.mat
+printf '3 3 19 0\n1 1 1\n1 11 1\n1 1 1\n' > blur.mat
+printf '3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n' > average.mat
 
 whole_run "Sharpen" "$(run_ours sharpen.txt)" \
     "convert IMAGE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
+    "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm" \
+    "vips conv IMAGE.pgm PEER_OUTPUT.pgm sharpen.mat --precision integer"
 whole_run "Blur" "$(run_ours blur.txt)" \
     "convert IMAGE.pgm -morphology Convolve '$BLUR_IM' PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='1,1,1;1,11,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
+    "pnmconvol -matrix='1,1,1;1,11,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm" \
+    "vips conv IMAGE.pgm PEER_OUTPUT.pgm blur.mat --precision integer"
 whole_run "User_Filter (3 x 3 kernel)" "$(run_ours user_filter.txt)" \
     "convert IMAGE.pgm -morphology Convolve '$SHARPEN_IM' PEER_OUTPUT.pgm" \
     "pnmconvol -matrix='-1,-1,-1;-1,27,-1;-1,-1,-1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
 whole_run "Average (3 x 3 mean)" "$(run_ours average.txt)" \
     "convert IMAGE.pgm -statistic Mean 3x3 PEER_OUTPUT.pgm" \
-    "pnmconvol -matrix='1,1,1;1,1,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm"
+    "pnmconvol -matrix='1,1,1;1,1,1;1,1,1' -normalize IMAGE.pgm > PEER_OUTPUT.pgm" \
+    "vips conv IMAGE.pgm PEER_OUTPUT.pgm average.mat --precision integer"
 whole_run "Black_White (5 x 5 mean)" "$(run_ours black_white.txt)" \
     "convert IMAGE.pgm -lat 5x5 PEER_OUTPUT.pgm" \
     "pamthreshold -local=5x5 IMAGE.pgm > PEER_OUTPUT.pbm"

@@ -54,15 +54,18 @@ run_script reduce.txt eval 'size_item 2; echo "key Enter"; echo "key Enter"; pic
 whole_run "Rotate 180 degrees" \
     '$QUILLORA --headless --script rotate.txt' \
     'convert IMAGE.pgm -rotate 180 PEER_OUTPUT.pgm' \
-    'pamflip -r180 IMAGE.pgm > PEER_OUTPUT.pgm'
+    'pamflip -r180 IMAGE.pgm > PEER_OUTPUT.pgm' \
+    'vips rot IMAGE.pgm PEER_OUTPUT.pgm d180'
 whole_run "Mirror left to right" \
     '$QUILLORA --headless --script mirror.txt' \
     'convert IMAGE.pgm -flop PEER_OUTPUT.pgm' \
-    'pamflip -lr IMAGE.pgm > PEER_OUTPUT.pgm'
+    'pamflip -lr IMAGE.pgm > PEER_OUTPUT.pgm' \
+    'vips flip IMAGE.pgm PEER_OUTPUT.pgm horizontal'
 whole_run "Reduce_All to 8/16 both ways" \
     '$QUILLORA --headless --script reduce.txt' \
     'convert IMAGE.pgm -resize 50% PEER_OUTPUT.pgm' \
-    'pamscale 0.5 IMAGE.pgm > PEER_OUTPUT.pgm'
+    'pamscale 0.5 IMAGE.pgm > PEER_OUTPUT.pgm' \
+    'vips subsample IMAGE.pgm PEER_OUTPUT.pgm 2 2'
 whole_run "Copy the 592 x 383 window one row down" \
     '$QUILLORA --headless --script copy.txt' "" ""
 whole_run "Resize_Area 296 x 192 to 592 x 384" \

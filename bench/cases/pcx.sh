@@ -1,6 +1,8 @@
 # PCX load and save, whole process and in process, on each image: the
 # noise (few runs), the realistic picture and the dithered one (short runs
-# everywhere). Sourced by bench/compare.sh in each image's folder.
+# everywhere). Sourced by bench/compare.sh in each image's folder. vips
+# reads no PCX: it loads the same pixels as PGM (the load row's vips
+# command reads every pixel for their mean).
 
 section "PCX load and save"
 
@@ -28,11 +30,13 @@ fi
 whole_run "Load" \
     '$QUILLORA --headless --script load.txt' \
     'convert IMAGE.PCX null:' \
-    'pcxtoppm IMAGE.PCX > /dev/null'
+    'pcxtoppm IMAGE.PCX > /dev/null' \
+    'vips avg IMAGE.pgm > /dev/null'
 whole_run "Load + save" \
     '$QUILLORA --headless --script save.txt' \
     'convert IMAGE.PCX PEER_OUTPUT.PCX' \
-    'pcxtoppm IMAGE.PCX | ppmtopcx -8bit > PEER_OUTPUT.PCX'
+    'pcxtoppm IMAGE.PCX | ppmtopcx -8bit > PEER_OUTPUT.PCX' \
+    'vips copy IMAGE.pgm PEER_OUTPUT.pgm'
 
 in_process "Copy every row through the store" BM_store_copy
 in_process "Load: the file read, decoded, into the store" "BM_pcx_load/$IMAGE_KIND"

@@ -43,7 +43,8 @@ point_script equalize.txt "$(pick 6)"
 } > histogram.txt
 
 whole_run "Negative" '$QUILLORA --headless --script negative.txt' \
-    'convert IMAGE.pgm -negate PEER_OUTPUT.pgm' 'pnminvert IMAGE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -negate PEER_OUTPUT.pgm' 'pnminvert IMAGE.pgm > PEER_OUTPUT.pgm' \
+    'vips invert IMAGE.pgm PEER_OUTPUT.pgm'
 whole_run "Insert" '$QUILLORA --headless --script insert.txt' \
     'convert IMAGE.pgm -evaluate set 124 PEER_OUTPUT.pgm' ""
 whole_run "BitAND" '$QUILLORA --headless --script bitand.txt' \
@@ -53,10 +54,12 @@ whole_run "BitOR" '$QUILLORA --headless --script bitor.txt' \
 whole_run "Remap_Gray (identity curve)" '$QUILLORA --headless --script remap.txt' \
     'convert IMAGE.pgm \( -size 1x256 gradient: -rotate 90 \) -clut PEER_OUTPUT.pgm' ""
 whole_run "Equalize" '$QUILLORA --headless --script equalize.txt' \
-    'convert IMAGE.pgm -equalize PEER_OUTPUT.pgm' 'pnmhisteq IMAGE.pgm > PEER_OUTPUT.pgm'
+    'convert IMAGE.pgm -equalize PEER_OUTPUT.pgm' 'pnmhisteq IMAGE.pgm > PEER_OUTPUT.pgm' \
+    'vips hist_equal IMAGE.pgm PEER_OUTPUT.pgm'
 whole_run "Histogram (load, count, no save)" '$QUILLORA --headless --script histogram.txt' \
     'convert IMAGE.pgm -format %c histogram:info:- > PEER_OUTPUT.txt' \
-    'pgmhist IMAGE.pgm > PEER_OUTPUT.txt'
+    'pgmhist IMAGE.pgm > PEER_OUTPUT.txt' \
+    'vips hist_find IMAGE.pgm PEER_OUTPUT.v'
 
 in_process "Negative" BM_Negative
 in_process "Insert" BM_Insert

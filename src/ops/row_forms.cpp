@@ -1,5 +1,9 @@
 #include "ops/row_forms.h"
 
+#include <algorithm>
+
+#include "platform/forms.h"
+
 namespace {
 
 RowForm fastest_form() {
@@ -12,7 +16,9 @@ RowForm fastest_form() {
 }
 
 const RowForm fastest = fastest_form();
-RowForm chosen = fastest;
+// QUILLORA_FORMS caps the form of the whole run; the cap's values follow
+// the forms' order.
+RowForm chosen = RowForm(std::min(uint8_t(fastest), uint8_t(platform::form_cap())));
 
 }  // namespace
 
@@ -25,4 +31,8 @@ bool use_row_form(RowForm form) {
     if (!row_form_available(form)) return false;
     chosen = form;
     return true;
+}
+
+const char* row_form_name(RowForm form) {
+    return platform::form_cap_name(platform::FormCap(uint8_t(form)));
 }

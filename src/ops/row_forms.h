@@ -1,7 +1,7 @@
 // The forms of the row kernels: the same loop compiled for the baseline
 // processor, for AVX2 and for AVX-512 (x86-64-v4). The fastest form the
-// processor has is chosen at start-up; tests choose each in turn and check
-// it against the portable one.
+// processor has (up to the cap QUILLORA_FORMS sets) is chosen at start-up;
+// tests choose each in turn and check it against the portable one.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +16,11 @@ enum class RowForm : uint8_t { PORTABLE, AVX2, AVX512 };
 
 // Whether this build and processor can run the form (PORTABLE always).
 bool row_form_available(RowForm form);
-// The form the kernels run now.
+// The form the kernels run now: at start-up the fastest the processor has,
+// at most QUILLORA_FORMS (platform/forms.h).
 RowForm row_form();
+// "portable", "avx2", "avx512".
+const char* row_form_name(RowForm form);
 // Chooses the form; false, and no change, for a form that is not available.
 bool use_row_form(RowForm form);
 

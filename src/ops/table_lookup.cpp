@@ -217,3 +217,10 @@ void map_bytes(uint8_t* p, int count, const uint8_t* table) {
 #endif
     map_portable(p, 0, count, table);
 }
+
+RowForm lookup_form() {
+#if QUILLORA_ROW_FORMS
+    if (row_form() == RowForm::AVX512 && !has_vbmi) return RowForm::AVX2;
+#endif
+    return row_form();
+}

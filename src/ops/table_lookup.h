@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "ops/row_forms.h"
+
 // out[i] = 255 where low[index[i]] < high[value[i]], else 0, for i below
 // count.
 void compare_lookups(const uint8_t* index, const uint8_t* value, uint8_t* out, int count,
@@ -19,3 +21,7 @@ void compare_bounds(const uint8_t* index, const uint8_t* value, uint8_t* out, in
 
 // p[i] = table[p[i]] for i below count.
 void map_bytes(uint8_t* p, int count, const uint8_t* table);
+
+// The form the look-ups run in now: the row kernels' form, but AVX2 in
+// place of AVX-512 on a processor without VBMI.
+RowForm lookup_form();

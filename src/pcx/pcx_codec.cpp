@@ -9,8 +9,11 @@
 // the steps inline with the form's instructions.
 #include "pcx/pcx_codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "platform/forms.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -699,7 +702,9 @@ CodecForm widest_form() {
 }
 
 const CodecForm widest = widest_form();
-CodecForm chosen = widest;
+// QUILLORA_FORMS caps the form of the whole run; the cap's values follow
+// the forms' order.
+CodecForm chosen = CodecForm(std::min(uint8_t(widest), uint8_t(platform::form_cap())));
 [[maybe_unused]] const bool scan_in_avx2 = form_supported(CodecForm::AVX2);
 
 }  // namespace
@@ -758,3 +763,7 @@ CodecForm codec_form() { return chosen; }
 bool wide_codec_available() { return widest != CodecForm::PORTABLE; }
 
 void use_wide_codec(bool wide) { chosen = wide ? widest : CodecForm::PORTABLE; }
+
+const char* codec_form_name(CodecForm form) {
+    return platform::form_cap_name(platform::FormCap(uint8_t(form)));
+}

@@ -48,13 +48,15 @@ constexpr uint32_t ENCODE_AHEAD = 96;
 // Returns the bytes written.
 size_t encode_row(const uint8_t* row, uint32_t count, uint8_t* out, uint8_t flip);
 
-// Which form runs: the widest the processor has. Tests pick each form in
-// turn to check them all.
-enum class CodecForm { PORTABLE, AVX2, AVX512 };
+// Which form runs: the widest the processor has, at most QUILLORA_FORMS
+// (platform/forms.h). Tests pick each form in turn to check them all.
+enum class CodecForm : uint8_t { PORTABLE, AVX2, AVX512 };
 bool codec_form_available(CodecForm form);
 // Ignored for a form the processor lacks.
 void use_codec_form(CodecForm form);
 CodecForm codec_form();
+// "portable", "avx2", "avx512".
+const char* codec_form_name(CodecForm form);
 
 // The widest form present (true) or the portable one (false).
 bool wide_codec_available();

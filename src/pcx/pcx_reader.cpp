@@ -4,6 +4,7 @@
 #include "pcx/pcx_reader.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -262,6 +263,12 @@ uint16_t read_rows(BlockSource& source, uint8_t* buffer, uint32_t width, uint32_
 // front of the other piece's buffer, which is refilled once the groups
 // that read it are stored. The image, and how the load ends, are the same
 // whatever the number of threads.
+//
+// The first group is decoded and stored on the main thread and timed: its
+// rows say how long the rest will take to decode and how long to read,
+// scan and store, and so how many threads are worth waking (a fast decoder
+// on an image of few runs keeps up with the stores on its own). With one,
+// the rest is read the one-thread way.
 constexpr uint32_t LOAD_TASK_ROWS = 16;
 constexpr uint32_t LOAD_GROUP_ROWS = 256;
 // Fewer rows to a group of a wide image, so that the groups in flight stay
@@ -272,6 +279,14 @@ constexpr size_t LOAD_GROUP_BYTES = size_t(1) << 20;
 constexpr uint32_t LOAD_GROUPS = 8;
 constexpr size_t PIECE_BYTES = size_t(4) << 20;
 size_t piece_bytes = PIECE_BYTES;
+// The first group, and the first read: enough for its rows in most images
+// (and for one row of any), little to fault in when the rest is read the
+// one-thread way.
+constexpr uint32_t FIRST_GROUP_ROWS = 64;
+constexpr size_t FIRST_PIECE_BYTES = size_t(256) << 10;
+
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // A piece's buffer: room for the start of a row carried over (at most a
 // piece) and a piece read after it. Pages are touched only as the file is
@@ -339,6 +354,25 @@ uint16_t store_group(DecodeGroup& g, uint32_t depth, uint32_t first_row) {
     return 0;
 }
 
+// The threads worth decoding the rest rows on, from the scan and decode
+// times of the first group's rows and bytes (measured on an AMD EPYC).
+// Reading and storing stay on the main thread either way: copies of about
+// ten bytes a nanosecond, but half that for bytes another core wrote or
+// reads next, and a worker decodes at about 2.5 times the time the main
+// thread took (the encoded pieces and the decoded rows cross between the
+// cores' caches). So the scan and the slower copies are the price of going
+// parallel, and a decoder that keeps up with them loads alone.
+unsigned threads_for_load(double scan, double decode, uint32_t rows, size_t bytes, uint32_t width,
+                          uint32_t rest, uint32_t group_rows) {
+    constexpr double COPY = 0.1e-9, SHARED_COPY = 0.2e-9;  // seconds a byte
+    constexpr double WORKER_DECODE = 2.5;
+    const double copied = double(bytes) + double(rows) * width;
+    const double groups = double(rest) / rows;
+    return platform::threads_worth((decode + copied * COPY) * groups,
+                                   (scan + copied * SHARED_COPY) * groups,
+                                   decode * WORKER_DECODE * groups, rest / group_rows + 1);
+}
+
 // The rows from file (when it is not null) or from the size bytes at data,
 // decoded on the pool's threads. Lines must be at least as long as the
 // width (a shorter one keeps pixels of the row before).
@@ -371,6 +405,7 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     bool ended = !file;
     uint32_t scanned = 0;
     uint32_t started = 0, written = 0;
+    unsigned threads = 0;  // chosen after the first group
     auto store_oldest = [&] {
         DecodeGroup& g = decode_groups[written++ % LOAD_GROUPS];
         return store_group(g, depth, first_row);
@@ -379,7 +414,10 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         if (started - written == LOAD_GROUPS)
             if (uint16_t code = store_oldest()) return code;
         DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
-        const uint32_t want = std::min<uint32_t>(group_rows, wanted - scanned);
+        const uint32_t want = std::min<uint32_t>(
+            threads ? group_rows : std::min(FIRST_GROUP_ROWS, group_rows), wanted - scanned);
+        g.rows.resize(group_rows * pitch);
+        const Clock::time_point scan_start = threads ? Clock::time_point() : Clock::now();
         const uint32_t found =
             length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
         if (found) {
@@ -393,16 +431,31 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
             g.pitch = pitch;
             g.flip = flip;
             g.map_kind = flip ? GrayMapKind::SAME : map_kind;
-            g.rows.resize(group_rows * pitch);
             g.tasks.run = decode_task;
             g.tasks.context = &g;
             g.tasks.count = (found + LOAD_TASK_ROWS - 1) / LOAD_TASK_ROWS;
             g.tasks.next = 0;
             g.tasks.done = 0;
-            platform::start_tasks(g.tasks);
+            g.tasks.threads = threads;
+            if (threads) platform::start_tasks(g.tasks);
             ++started;
             pos += g.ends[found - 1];
             scanned = static_cast<uint32_t>(scanned + found);
+            if (!threads) {
+                // The first group, here and timed (finishing a set never
+                // started runs its tasks on this thread).
+                const Clock::time_point decode_start = Clock::now();
+                platform::finish_tasks(g.tasks);
+                const double scan = seconds(decode_start - scan_start);
+                const double decode = seconds(Clock::now() - decode_start);
+                if (uint16_t code = store_oldest()) return code;
+                threads = threads_for_load(scan, decode, found, g.ends[found - 1], width,
+                                           wanted - scanned, group_rows);
+                if (threads == 1 && scanned < wanted) {
+                    BlockSource source{file, at + pos, at + length, ended};
+                    return read_rows(source, buffer, width, bytes_per_line, depth, first_row, scanned);
+                }
+            }
         }
         if (found == want) continue;
         // The bytes end inside a row.
@@ -421,8 +474,9 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
             if (uint16_t code = store_oldest()) return code;
         uint8_t* next = pieces[other].make_room(2 * piece_bytes);
         if (carried) std::memcpy(next, at + pos, carried);
-        size_t n = std::fread(next + carried, 1, piece_bytes, file);
-        ended = n < piece_bytes;  // the end of the file, or an error
+        const size_t asked = threads ? piece_bytes : std::min(piece_bytes, FIRST_PIECE_BYTES);
+        size_t n = std::fread(next + carried, 1, asked, file);
+        ended = n < asked;  // the end of the file, or an error
         // After a failed read no row that needs its bytes is taken: the
         // row being read is the one that fails.
         if (std::ferror(file)) n = 0;
@@ -505,7 +559,10 @@ uint16_t pcx_read_file(std::FILE* file, uint8_t* buffer, uint32_t first_row, int
         if (uint16_t code = sink->begin(sink->context, width, depth, &buffer)) return code;
     } else {
         first_row = begin_image_rows(width, first_row, mode);
-        prepare_image_rows(first_row, depth);
+        // The parallel load's main thread faults the store in as it stores
+        // the rows: readying it on the pool's threads first saves nothing
+        // there (measured on an AMD EPYC).
+        if (!load_in_parallel(width, bytes_per_line)) prepare_image_rows(first_row, depth);
     }
     build_gray_map();
     // The rows are read in large blocks; nothing else reads the file after

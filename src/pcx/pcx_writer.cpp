@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -46,7 +47,9 @@ namespace {
 // the store, the pool encodes them (TASK_ROWS to a task, each task into its
 // own part of the group's output), and the main thread writes the group's
 // bytes in order while the next group is encoded. The bytes are the same
-// whatever the number of threads.
+// whatever the number of threads. The first group is read, encoded and
+// written on the main thread and timed, to choose how many threads the
+// rest is worth: the AVX-512 encoder keeps up with the copies on its own.
 constexpr uint32_t TASK_ROWS = 16;
 constexpr uint32_t GROUP_TASKS = 16;
 constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
@@ -76,7 +79,7 @@ void encode_task(void* context, uint32_t task) {
 // Reads the group's rows (from store row first on) and hands them to the
 // pool.
 void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t first,
-                 uint32_t count, uint32_t area_first, uint32_t depth) {
+                 uint32_t count, uint32_t area_first, uint32_t depth, unsigned threads) {
     g.width = width;
     g.count = count;
     g.rows.resize(size_t(GROUP_ROWS) * width);
@@ -91,6 +94,7 @@ void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t
     g.tasks.count = (count + TASK_ROWS - 1) / TASK_ROWS;
     g.tasks.next = 0;
     g.tasks.done = 0;
+    g.tasks.threads = threads;
     platform::start_tasks(g.tasks);
 }
 
@@ -107,6 +111,21 @@ bool write_group(std::FILE* file, const EncodeGroup& g) {
 constexpr uint32_t GROUPS_IN_FLIGHT = 4;
 EncodeGroup encode_groups[GROUPS_IN_FLIGHT];
 
+using Clock = std::chrono::steady_clock;
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The threads worth encoding the rest groups on, from the times of the
+// first one (measured on an AMD EPYC): reading the rows from the store and
+// writing the bytes stay on the main thread, and a worker takes about 2.5
+// times the main thread's encoding time, with the rows and the bytes
+// crossing between the cores' caches.
+unsigned threads_for_save(double read, double encode, double write, uint32_t groups) {
+    constexpr double WORKER_ENCODE = 2.5, SHARED_COPIES = 1.5;
+    return platform::threads_worth((read + encode + write) * groups,
+                                   (read + write) * SHARED_COPIES * groups,
+                                   encode * WORKER_ENCODE * groups, groups);
+}
+
 }  // namespace
 
 bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint32_t first_row,
@@ -121,13 +140,29 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
         {encode_groups[3].tasks}};
     uint32_t r = first_row, started = 0, written = 0;
     const uint32_t groups = (depth + GROUP_ROWS - 1) / GROUP_ROWS;
+    unsigned threads = 1;
+    if (groups > 1) {
+        // The first group on this thread, timed.
+        EncodeGroup& g = encode_groups[0];
+        const Clock::time_point read_start = Clock::now();
+        start_group(g, first_column, width, r, GROUP_ROWS, first_row, depth, 1);
+        const Clock::time_point encode_start = Clock::now();
+        platform::finish_tasks(g.tasks);
+        const Clock::time_point write_start = Clock::now();
+        if (!write_group(file, g)) return false;
+        r += GROUP_ROWS;
+        started = written = 1;
+        threads = threads_for_save(seconds(encode_start - read_start),
+                                   seconds(write_start - encode_start),
+                                   seconds(Clock::now() - write_start), groups - 1);
+    }
     while (written < groups) {
         // The next groups are read while the pool encodes the ones before,
         // and encoded while those are written, in order.
         for (; started < groups && started - written < GROUPS_IN_FLIGHT; ++started) {
             const uint32_t count = std::min(GROUP_ROWS, end - r);
             start_group(encode_groups[started % GROUPS_IN_FLIGHT], first_column, width, r, count,
-                        first_row, depth);
+                        first_row, depth, threads);
             r += count;
         }
         EncodeGroup& g = encode_groups[written % GROUPS_IN_FLIGHT];

@@ -151,6 +151,7 @@ int parse_options(int argc, char** argv, Options& options) {
             return 0;
         } else if (!std::strcmp(arg, "--version")) {
             std::printf("quillora %s\n", QUILLORA_VERSION);
+            std::fputs(options.version_details.c_str(), stdout);
             return 0;
         } else if (!std::strcmp(arg, "--headless")) {
             options.headless = true;

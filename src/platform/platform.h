@@ -49,6 +49,8 @@ struct Options {
     std::string convert_in;
     std::string convert_out;
     std::string convert_to;  // --to: pcx, png or pgm; empty: by OUT's ending
+    // Lines --version prints after the version (filled in by the caller).
+    std::string version_details;
 };
 
 // Parses the command line. Returns -1 when the program should go on, or the
@@ -196,8 +198,8 @@ uint8_t* xms_map(uint16_t handle, uint64_t offset, uint64_t length);
 
 // Memory for large copies of the image (undo keeps whole images and areas):
 // blocks of a megabyte and more are fresh pages, large ones where the system
-// has them, given on every thread of the pool before the copy is made, as
-// xms_prepare does for the store. What a block holds at first is undefined.
+// has them, given as the copy first writes them. What a block holds at first
+// is undefined.
 struct FreeBytes {
     size_t size = 0;  // of a mapped block; 0 for one from the heap
     void operator()(uint8_t* p) const;

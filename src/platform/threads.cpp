@@ -1,9 +1,12 @@
-// The task pool. Workers sleep on one condition variable until a set has
-// tasks left, take task numbers from the set's counter, and wake the
-// finishing thread when the last one ends. The pool lives as long as the
-// process; its threads are joined when the process ends normally.
+// The task pool. Workers take task numbers from a set's counter and wake
+// the finishing thread when the last one ends. Between sets a worker spins
+// for a moment, since the next set of a load or save usually follows
+// within it, and then sleeps on one condition variable. The pool lives as
+// long as the process; its threads are joined when the process ends
+// normally.
 #include "platform/threads.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__) && !defined(QUILLORA_NO_THREADS)
@@ -11,6 +14,7 @@
 #endif
 
 #ifndef QUILLORA_NO_THREADS
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -36,6 +40,30 @@ void run_remaining(TaskSet& set) {
 
 }  // namespace
 
+bool chosen_by_caller();
+
+unsigned threads_worth(double alone, double serial, double spread, uint32_t handoffs) {
+    // Measured on an AMD EPYC: a thread's start and first wake-up, and a
+    // wake-up of a worker per set.
+    constexpr double START = 150e-6, WAKE = 8e-6;
+    // A thread more must save this part of the time.
+    constexpr double GAIN = 0.15;
+    const unsigned most = thread_count();
+    if (chosen_by_caller()) return most;
+    unsigned best = 1;
+    double best_time = alone;
+    for (unsigned n = 2; n <= most; ++n) {
+        // The caller's own part keeps it busy: the workers share the rest.
+        const double shared = spread / (n - 1);
+        const double time = (shared > serial ? shared : serial) + (n - 1) * (START + handoffs * WAKE);
+        if (time < best_time * (1 - GAIN)) {
+            best = n;
+            best_time = time;
+        }
+    }
+    return best;
+}
+
 unsigned threads_from(const char* setting, unsigned processors) {
     if (processors < 1) processors = 1;
     if (processors > MAX_THREADS) processors = MAX_THREADS;
@@ -49,7 +77,9 @@ unsigned threads_from(const char* setting, unsigned processors) {
 #ifdef QUILLORA_NO_THREADS
 
 unsigned thread_count() { return 1; }
+bool chosen_by_caller() { return false; }
 void set_thread_count(unsigned) {}
+void set_thread_limit(unsigned) {}
 void start_tasks(TaskSet&) {}
 void finish_tasks(TaskSet& set) { run_remaining(set); }
 
@@ -65,6 +95,9 @@ unsigned processors_available() {
     const unsigned n = std::thread::hardware_concurrency();
     return n ? n : 1;
 }
+
+// How long a worker spins for the next set before it sleeps.
+constexpr std::chrono::microseconds SPIN{50};
 
 struct Pool {
     std::mutex lock;
@@ -84,19 +117,43 @@ struct Pool {
         for (std::thread& t : threads) t.join();
     }
 
-    // The first started set with tasks left, for worker id.
+    std::atomic<uint32_t> generation{0};  // counts the sets started
+
+    // The first started set with tasks left, for worker id (the caller's
+    // thread is thread 0, worker id is thread id + 1).
     TaskSet* open_set(unsigned id) {
         if (id + 1 >= wanted) return nullptr;
         for (TaskSet* s : sets)
-            if (s->next.load(std::memory_order_relaxed) < s->count) return s;
+            if ((s->threads == 0 || id + 1 < s->threads) &&
+                s->next.load(std::memory_order_relaxed) < s->count)
+                return s;
         return nullptr;
+    }
+
+    // Spins until a set is started or the moment passes; true when one was.
+    bool spin_for_work(uint32_t seen) {
+        const auto until = std::chrono::steady_clock::now() + SPIN;
+        for (uint32_t k = 1;; ++k) {
+            if (generation.load(std::memory_order_acquire) != seen) return true;
+            if (k % 64 == 0 && std::chrono::steady_clock::now() >= until) return false;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
     }
 
     void worker(unsigned id) {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
-            TaskSet* set = nullptr;
-            work.wait(hold, [&] { return stopping || (set = open_set(id)) != nullptr; });
+            TaskSet* set = open_set(id);
+            if (!set && !stopping) {
+                const uint32_t seen = generation.load(std::memory_order_acquire);
+                hold.unlock();
+                const bool started = spin_for_work(seen);
+                hold.lock();
+                if (started) continue;
+                work.wait(hold, [&] { return stopping || (set = open_set(id)) != nullptr; });
+            }
             if (stopping) return;
             // Counted in under the lock, out under it again: the finishing
             // thread lets the set go only once no worker is left inside it,
@@ -115,34 +172,51 @@ Pool& pool() {
     return p;
 }
 
+// Without a setting, at most this many: on 2048 x 16 000 images more never
+// made a load, save, count or filter faster (measured on an AMD EPYC with
+// 15 processors), and only added wake-ups.
+constexpr unsigned DEFAULT_MOST = 8;
+
 unsigned configured() {
-    static const unsigned n = threads_from(std::getenv("QUILLORA_THREADS"), processors_available());
+    static const unsigned n = threads_from(std::getenv("QUILLORA_THREADS"),
+                                           std::min(processors_available(), DEFAULT_MOST));
     return n;
 }
 
 unsigned chosen = 0;  // 0: as configured
+bool forced = false;  // chosen by set_thread_count, not set_thread_limit
 
 }  // namespace
 
 unsigned thread_count() { return chosen ? chosen : configured(); }
 
+bool chosen_by_caller() { return chosen != 0 && forced; }
+
 void set_thread_count(unsigned n) {
     chosen = n > MAX_THREADS ? MAX_THREADS : n;
+    forced = true;
+}
+
+void set_thread_limit(unsigned n) {
+    chosen = n > MAX_THREADS ? MAX_THREADS : n;
+    forced = false;
 }
 
 void start_tasks(TaskSet& set) {
     const unsigned n = thread_count();
-    if (n <= 1 || set.count == 0 || set.queued) return;
+    if (n <= 1 || set.threads == 1 || set.count == 0 || set.queued) return;
     Pool& p = pool();
     {
         std::lock_guard<std::mutex> hold(p.lock);
         p.wanted = n;
-        while (p.threads.size() + 1 < n) {
+        const unsigned used = set.threads && set.threads < n ? set.threads : n;
+        while (p.threads.size() + 1 < used) {
             const unsigned id = unsigned(p.threads.size());
             p.threads.emplace_back([&p, id] { p.worker(id); });
         }
         p.sets.push_back(&set);
         set.queued = true;
+        p.generation.fetch_add(1, std::memory_order_release);
     }
     p.work.notify_all();
 }

@@ -187,9 +187,10 @@ void FreeBytes::operator()(uint8_t* p) const {
 
 Bytes allocate_bytes(size_t size) {
     if (size < MAPPED_BYTES) return Bytes(new (std::nothrow) uint8_t[size ? size : 1], FreeBytes{0});
+    // Faulted in by the copy that fills it: giving the pages on the pool's
+    // threads first saves nothing (measured on an AMD EPYC, 32 MB images).
     uint8_t* p = map_zeroed(size);
     if (!p) return Bytes(nullptr, FreeBytes{0});
-    populate(p, size);
     return Bytes(p, FreeBytes{size});
 }
 

@@ -2,6 +2,9 @@
 // and the exit code.
 #include "core/state.h"
 #include "history/undo.h"
+#include "ops/row_forms.h"
+#include "ops/table_lookup.h"
+#include "pcx/pcx_codec.h"
 #include "platform/platform.h"
 #include "print/job_preview.h"
 #include "shell/convert.h"
@@ -9,8 +12,16 @@
 #include "store/row_store.h"
 #include "ui/messages.h"
 
+// The forms the codec, the row kernels and the table look-ups run in, for
+// --version (QUILLORA_FORMS caps them).
+std::string forms_line() {
+    return std::string("forms: codec ") + codec_form_name(codec_form()) + ", row kernels " +
+           row_form_name(row_form()) + ", table look-ups " + row_form_name(lookup_form()) + "\n";
+}
+
 int run_program(int argc, char** argv) {
     platform::Options options;
+    options.version_details = forms_line();
     int code = platform::parse_options(argc, argv, options);
     if (code >= 0) return code;
     // The limits the user chose; the defaults are the old machine's.

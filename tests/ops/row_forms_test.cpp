@@ -64,7 +64,7 @@ const char* name(RowForm f) {
 class RowForms : public ::testing::TestWithParam<RowForm> {
 protected:
     void SetUp() override {
-        if (!row_form_available(GetParam())) GTEST_SKIP() << "the processor lacks this form";
+        if (!row_form_available(GetParam())) GTEST_SKIP() << "the processor or build lacks the " << name(GetParam()) << " row form";
         saved_ = row_form();
     }
     void TearDown() override { use_row_form(saved_); }

@@ -16,7 +16,7 @@ namespace {
 class TableLookup : public ::testing::TestWithParam<RowForm> {
 protected:
     void SetUp() override {
-        if (!row_form_available(GetParam())) GTEST_SKIP() << "the processor lacks this form";
+        if (!row_form_available(GetParam())) GTEST_SKIP() << "the processor or build lacks the " << row_form_name(GetParam()) << " row form";
         saved_ = row_form();
         use_row_form(GetParam());
     }

@@ -110,10 +110,13 @@ bool count_ends_a_block(const std::string& codes, const std::vector<size_t>& end
 class RowScan : public ::testing::TestWithParam<CodecForm> {
   protected:
     void SetUp() override {
-        if (!codec_form_available(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!codec_form_available(GetParam()))
+            GTEST_SKIP() << "the processor lacks the " << codec_form_name(GetParam()) << " codec form";
+        saved_ = codec_form();
         use_codec_form(GetParam());
     }
-    void TearDown() override { use_wide_codec(true); }
+    void TearDown() override { use_codec_form(saved_); }
+    CodecForm saved_ = CodecForm::PORTABLE;
 };
 
 TEST_P(RowScan, FindsTheRowEndsOfThePlainDecoderAndStopsAtAnUnfinishedRow) {
@@ -224,14 +227,17 @@ struct ParallelLoad : PcxTest {
     }
     // Loads bytes as c says with the given threads and piece size, from a
     // fresh store (with the base image first for an append).
+    // limit: at most that many, as QUILLORA_THREADS gives (the load times
+    // its first rows and takes as many as the rest is worth).
     Outcome load_with(const LoadCase& c, const std::string& bytes, unsigned threads,
-                      size_t piece) {
+                      size_t piece, bool limit = false) {
         open_store(c.memory_kb);
         progress_seen.clear();
         PcxReport report;
         report.progress = [](uint32_t done, uint32_t, uint32_t) { progress_seen.push_back(done); };
         set_pcx_report(report);
-        platform::set_thread_count(threads);
+        if (limit) platform::set_thread_limit(threads);
+        else platform::set_thread_count(threads);
         set_load_piece_bytes(piece);
         int mode = LOAD_NEW;
         if (c.base_width) {
@@ -258,10 +264,12 @@ struct ParallelLoad : PcxTest {
         if (want_code >= 0) {
             EXPECT_EQ(one.code, want_code);
         }
-        for (unsigned threads : {2u, 5u, 16u})
+        for (unsigned threads : {2u, 5u, 16u, 8u})
             for (size_t piece : {size_t(0), size_t(777), size_t(5000), size_t(40000)}) {
-                SCOPED_TRACE(::testing::Message() << threads << " threads, pieces of " << piece);
-                const Outcome many = load_with(c, bytes, threads, piece);
+                const bool limit = threads == 8;
+                SCOPED_TRACE(::testing::Message() << threads << (limit ? " threads at most" : " threads")
+                                                  << ", pieces of " << piece);
+                const Outcome many = load_with(c, bytes, threads, piece, limit);
                 EXPECT_EQ(many.code, one.code);
                 EXPECT_EQ(many.depth, one.depth);
                 EXPECT_EQ(many.width, one.width);

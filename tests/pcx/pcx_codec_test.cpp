@@ -151,11 +151,14 @@ const size_t LENGTHS[] = {1,  2,  3,  31, 32,  33,  34,  63,  64,   65,   95,
 class PcxCodec : public PcxTest, public ::testing::WithParamInterface<CodecForm> {
 protected:
     void SetUp() override {
-        if (!codec_form_available(GetParam())) GTEST_SKIP() << "not on this processor";
+        if (!codec_form_available(GetParam()))
+            GTEST_SKIP() << "the processor lacks the " << codec_form_name(GetParam()) << " codec form";
+        saved_ = codec_form();
         use_codec_form(GetParam());
         PcxTest::SetUp();
     }
-    void TearDown() override { use_wide_codec(true); }
+    void TearDown() override { use_codec_form(saved_); }
+    CodecForm saved_ = CodecForm::PORTABLE;
 };
 
 TEST_P(PcxCodec, EncodesEveryRowAsTheReferenceDoes) {

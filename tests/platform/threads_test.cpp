@@ -3,7 +3,10 @@
 // code that started it unwinds, and the setting of the number of threads.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/threads.h"
@@ -59,6 +62,63 @@ TEST_F(Threads, FinishASetWhenTheCodeThatStartedItUnwinds) {
         },
         std::runtime_error);
     EXPECT_EQ(c.runs, std::vector<int>(64, 1));
+}
+
+TEST_F(Threads, ASetLimitedToSomeThreadsRunsOnNoMore) {
+    struct Seen {
+        std::mutex lock;
+        std::set<std::thread::id> ids;
+        std::vector<int> runs;
+    };
+    platform::set_thread_count(8);
+    for (uint32_t limit : {1u, 2u, 3u}) {
+        SCOPED_TRACE(limit);
+        Seen seen;
+        seen.runs.assign(400, 0);
+        platform::TaskSet set;
+        set.run = [](void* context, uint32_t task) {
+            Seen& s = *static_cast<Seen*>(context);
+            std::lock_guard<std::mutex> hold(s.lock);
+            s.ids.insert(std::this_thread::get_id());
+            ++s.runs[task];
+        };
+        set.context = &seen;
+        set.count = 400;
+        set.threads = limit;
+        platform::start_tasks(set);
+        platform::finish_tasks(set);
+        EXPECT_EQ(seen.runs, std::vector<int>(400, 1));
+        EXPECT_LE(seen.ids.size(), limit);
+    }
+}
+
+// The threads worth waking for work estimated from a sample (seconds).
+TEST_F(Threads, WorkTakesTheThreadsItIsWorth) {
+    struct Case {
+        const char* what;
+        double alone, serial, spread;
+        uint32_t handoffs;
+        unsigned limit, least, most;
+    };
+    const Case cases[] = {
+        {"no work", 0, 0, 0, 1, 8, 1, 1},
+        {"a fast decoder: the parallel run's own copies outlast it", 0.015, 0.016, 0.02, 62, 8, 1, 1},
+        {"a small gain is not worth the risk", 0.015, 0.0135, 0.001, 62, 8, 1, 1},
+        {"too little for a thread's start", 0.0002, 0.00005, 0.0003, 1, 8, 1, 1},
+        {"a slow decoder: shared until the copies bound it", 0.03, 0.006, 0.06, 62, 8, 5, 8},
+        {"never more than the setting", 0.03, 0.006, 0.06, 62, 4, 4, 4},
+        {"at most three: no faster than one", 0.03, 0.006, 0.06, 62, 3, 1, 1},
+        {"the setting of one", 0.03, 0.006, 0.06, 62, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        platform::set_thread_limit(c.limit);
+        const unsigned n = platform::threads_worth(c.alone, c.serial, c.spread, c.handoffs);
+        EXPECT_GE(n, c.least) << c.what;
+        EXPECT_LE(n, c.most) << c.what;
+    }
+    // A count set by a test or benchmark is taken as it is.
+    platform::set_thread_count(5);
+    EXPECT_EQ(platform::threads_worth(0, 0, 0, 1), 5u);
 }
 
 TEST(ThreadSetting, ANumberFromOneUpOrElseTheProcessors) {
