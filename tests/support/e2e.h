@@ -36,7 +36,7 @@ struct Folder {
         // ctest with --run-name=NAME: a folder each, whatever QUILLORA_FORMS
         // the whole suite may run with.
         for (const std::string& arg : ::testing::internal::GetArgvs())
-            if (arg.rfind("--run-name=", 0) == 0) name += "_" + arg.substr(11);
+            if (arg.rfind("--run-name=", 0) == 0) name.append("_").append(arg, 11);
         for (char& c : name)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
         path = fs::absolute(fs::path("e2e_runs") / name);
