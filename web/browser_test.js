@@ -148,6 +148,8 @@ const WIDE_CASES = [
   { query: '', args: [], shot: 'refused',
     message: 'quillora: WIDE.PGM: 2100 pixels wide; open the page with ?max-width=2100 (or ?large) to open it' },
   { query: '&max-width=3000', args: ['--max-width', '3000'], shot: 'loaded', message: '' },
+  // ?large: the store the page is given must be there when the image fills it.
+  { query: '&large', args: ['--max-width', '65535'], shot: 'loaded', message: '' },
 ];
 
 function makeWide(work, data) {
