@@ -11,6 +11,7 @@
 
 #include "curves/curves.h"
 #include "ops/filters.h"
+#include "ops/parallel_rows.h"
 #include "ops/rows_fixture.h"
 #include "platform/platform_state.h"
 #include "platform/threads.h"
@@ -52,10 +53,14 @@ class BlackWhiteStore : public RowsFixture {
 protected:
     void SetUp() override {
         RowsFixture::SetUp();
+        // Images this small stay on one thread by the measured shares:
+        // every thread count must take the pool's path here.
+        set_row_work_share(1);
         std::copy(avg_curve, avg_curve + 256, saved_avg_);
         std::copy(thr_curve, thr_curve + 256, saved_thr_);
     }
     void TearDown() override {
+        set_row_work_share(0);
         platform::set_thread_count(0);
         std::copy(saved_avg_, saved_avg_ + 256, avg_curve);
         std::copy(saved_thr_, saved_thr_ + 256, thr_curve);
