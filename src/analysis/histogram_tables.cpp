@@ -117,16 +117,8 @@ uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t dept
     const uint32_t row_end = y + rows_inside(source, y, depth);
 
     uint32_t counts[256] = {};
-    // Whatever ends the count, no task is left running on the groups, and
-    // the groups give their memory back.
-    struct GroupsRelease {
-        ~GroupsRelease() {
-            for (CountGroup& g : count_groups) {
-                platform::finish_tasks(g.tasks);
-                std::vector<uint8_t>().swap(g.rows);
-            }
-        }
-    } release;
+    // Whatever ends the count, no task is left running on the groups.
+    platform::TaskSetFinisher finishers[2] = {{count_groups[0].tasks}, {count_groups[1].tasks}};
     const uint32_t group_rows = histogram_group_rows(source.stride);
     const uint32_t task_rows = (group_rows + GROUP_TASKS - 1) / GROUP_TASKS;
     uint32_t next = 0;  // groups started

@@ -158,17 +158,10 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
     if (static_cast<uint32_t>(first_column) + width > stride) return false;
     if (depth == 0 || width == 0) return true;
     const uint32_t end = static_cast<uint32_t>(first_row) + depth;
-    // Whatever ends this function, no task is left running on its groups,
-    // and the groups give their memory back.
-    struct GroupsRelease {
-        ~GroupsRelease() {
-            for (EncodeGroup& g : encode_groups) {
-                platform::finish_tasks(g.tasks);
-                std::vector<uint8_t>().swap(g.rows);
-                std::vector<uint8_t>().swap(g.encoded);
-            }
-        }
-    } release;
+    // Whatever ends this function, no task is left running on its groups.
+    platform::TaskSetFinisher finishers[GROUPS_IN_FLIGHT] = {
+        {encode_groups[0].tasks}, {encode_groups[1].tasks}, {encode_groups[2].tasks},
+        {encode_groups[3].tasks}};
     const uint32_t group_rows = pcx_group_rows(width);
     uint32_t r = first_row, started = 0, written = 0;
     const uint32_t groups = (depth + group_rows - 1) / group_rows;
