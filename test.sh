@@ -52,7 +52,7 @@ run_tests() {  # build dir
     echo "summary: $(grep -E 'tests passed|tests failed' "$1/ctest.log" | tail -1)"
     local skipped
     skipped="$(grep -c '(Skipped)' "$1/ctest.log" || true)"
-    [ "$skipped" = 0 ] || echo "summary: $skipped skipped (GTEST_SKIP; see the log)"
+    [ "$skipped" = 0 ] || echo "summary: $skipped skipped (GTEST_SKIP, see the log)"
     forms_summary "$1/quillora" "forms tested"
     return $status
 }

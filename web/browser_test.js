@@ -142,6 +142,32 @@ function makePictures(work, data) {
   }
 }
 
+// An image 2100 pixels wide, as a PGM, and the native screens after the
+// title with and without a width limit that takes it.
+const WIDE_CASES = [
+  { query: '', args: [], shot: 'refused',
+    message: 'quillora: WIDE.PGM: 2100 pixels wide; open the page with ?max-width=2100 (or ?large) to open it' },
+  { query: '&max-width=3000', args: ['--max-width', '3000'], shot: 'loaded', message: '' },
+  // ?large: the store the page is given must be there when the image fills it.
+  { query: '&large', args: ['--max-width', '65535'], shot: 'loaded', message: '' },
+];
+
+function makeWide(work, data) {
+  const [w, h] = [2100, 40];
+  const pixels = Buffer.alloc(w * h);
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) pixels[y * w + x] = Math.floor((x * 3 + y * 5) / 7) % 256;
+  fs.writeFileSync(path.join(work, 'WIDE.PGM'), Buffer.concat([Buffer.from(`P5\n${w} ${h}\n255\n`), pixels]));
+  const folder = path.join(work, 'wide');
+  fs.mkdirSync(folder);
+  for (const f of fs.readdirSync(data)) fs.copyFileSync(path.join(data, f), path.join(folder, f));
+  for (const c of WIDE_CASES) {
+    fs.writeFileSync(path.join(folder, 'wide.txt'), `key Enter\nidle 10\nshot ${c.shot}.png\n`);
+    const n = spawnSync(native, ['--headless', '--script', 'wide.txt', ...c.args, path.join(work, 'WIDE.PGM')],
+      { cwd: folder, encoding: 'utf8' });
+    if (n.status !== 3) throw new Error(`the native run with WIDE.PGM ${c.args.join(' ')} ended with ${n.status}: ${n.stderr}`);
+  }
+}
+
 function nativeRun(folder) {
   const script = [];
   for (const s of STEPS) {
@@ -254,6 +280,7 @@ async function main() {
   fs.copyFileSync(path.join(dataDir, 'WEDGE.PCX'), upload);
   fs.copyFileSync(upload, path.join(nativeDir, 'UPLOAD.PCX'));
   makePictures(work, dataDir);
+  makeWide(work, dataDir);
   fs.copyFileSync(path.join(work, 'RGBA.PNG'), path.join(work, 'DROPPED.PNG'));
   fs.copyFileSync(path.join(work, 'DROPPED.PNG'), path.join(nativeDir, 'DROPPED.PNG'));
   nativeRun(nativeDir);
@@ -467,6 +494,23 @@ async function main() {
       if (!Buffer.from(bytes).equals(fs.readFileSync(path.join(work, 'pictures', name))))
         fail(`${picture}: saved as ${name}, it differs from the native program's save`);
       else console.log(`ok: ${picture}: saved, the same file as the native program's`);
+    }
+
+    // The width limit from the page's address: an image 2100 pixels wide is
+    // refused by default, with the way out under the screen, and opens with
+    // ?max-width=3000; both screens are the native program's.
+    await openFile(page, path.join(work, 'WIDE.PGM'), 'WIDE.PGM');
+    for (const c of WIDE_CASES) {
+      await page.goto(`${url}${c.query}&open=WIDE.PGM`);
+      await page.waitForFunction(() => window.quilloraPage && window.quilloraPage.waits > 0, { timeout: SETTLE_MS });
+      await page.keyboard.press('Enter');
+      await settle(page, 1);
+      const r = await compareScreen(page, path.join(work, 'wide', c.shot + '.png'));
+      shots++;
+      const shown = await page.evaluate(() => document.getElementById('messages').textContent);
+      if (r.differ) fail(`WIDE.PGM with '${c.query}': ${r.differ} pixels differ from the native screen`);
+      else if (shown !== c.message) fail(`WIDE.PGM with '${c.query}' shows ${JSON.stringify(shown)} under the screen`);
+      else console.log(`ok: WIDE.PGM (2100 wide) with '${c.query}': ${c.shot}, as the native screen`);
     }
 
     // Names that do not fit the file list's 8.3 form get one that does.

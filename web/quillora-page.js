@@ -586,12 +586,17 @@ function programArguments() {
 // The program's lines on standard error (why a file could not be loaded,
 // saved or printed) show under the screen, the last few of them, as well
 // as in the console.
+// A refusal names the command line's way out; under the screen it names the
+// page's address parameter instead, since the page has no command line.
 const MESSAGE_LINES = 4;
+function pageWords(text) {
+  return text.replace(/start with --max-width (\d+) \(or --large\)/, 'open the page with ?max-width=$1 (or ?large)');
+}
 function showError(text) {
   console.warn(text);
   const box = $('messages');
   const lines = box.textContent ? box.textContent.split('\n') : [];
-  lines.push(text);
+  lines.push(pageWords(text));
   box.textContent = lines.slice(-MESSAGE_LINES).join('\n');
 }
 

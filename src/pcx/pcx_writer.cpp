@@ -44,30 +44,59 @@ size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out) {
 namespace {
 
 // Rows are encoded in groups: the main thread reads a group's rows from
-// the store, the pool encodes them (TASK_ROWS to a task, each task into its
+// the store, the pool encodes them (up to GROUP_TASKS tasks, each into its
 // own part of the group's output), and the main thread writes the group's
 // bytes in order while the next group is encoded. The bytes are the same
 // whatever the number of threads. The first group is read, encoded and
 // written on the main thread and timed, to choose how many threads the
 // rest is worth: the AVX-512 encoder keeps up with the copies on its own.
+// A group holds at most GROUP_BYTES of pixels (and twice that encoded), so
+// that a wide image keeps a few megabytes in flight rather than GROUP_ROWS
+// of its rows.
 constexpr uint32_t TASK_ROWS = 16;
 constexpr uint32_t GROUP_TASKS = 16;
 constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
+constexpr size_t GROUP_BYTES = size_t(1) << 20;
+// Groups started and not yet written: a worker that the system puts aside
+// in the middle of a task holds up only its own group while the others go on.
+constexpr uint32_t GROUPS_IN_FLIGHT = 4;
 
 struct EncodeGroup {
-    std::vector<uint8_t> rows;     // GROUP_ROWS rows of width bytes
+    std::vector<uint8_t> rows;     // the group's rows of width bytes
     std::vector<uint8_t> encoded;  // each task's part: 2 x width a row
     size_t lengths[GROUP_TASKS];
     uint32_t count = 0;            // rows in the group
     uint32_t width = 0;
+    uint32_t task_rows = TASK_ROWS;
     platform::TaskSet tasks;
 };
+
+// Sizes the group's buffers for group_rows rows of width and splits them
+// into at most GROUP_TASKS tasks.
+void shape_group(EncodeGroup& g, uint32_t width, uint32_t group_rows) {
+    g.width = width;
+    g.task_rows = (group_rows + GROUP_TASKS - 1) / GROUP_TASKS;
+    g.rows.resize(size_t(group_rows) * width);
+    g.encoded.resize(size_t(group_rows) * 2 * width);
+}
+
+}  // namespace
+
+uint32_t pcx_group_rows(uint32_t width) {
+    return uint32_t(std::clamp<size_t>(GROUP_BYTES / std::max<uint32_t>(width, 1), 1, GROUP_ROWS));
+}
+
+size_t pcx_save_bytes_in_flight(uint32_t width) {
+    return size_t(GROUPS_IN_FLIGHT) * pcx_group_rows(width) * 3 * width;
+}
+
+namespace {
 
 void encode_task(void* context, uint32_t task) {
     EncodeGroup& g = *static_cast<EncodeGroup*>(context);
     const size_t width = g.width;
-    const uint32_t first = task * TASK_ROWS;
-    const uint32_t end = std::min(first + TASK_ROWS, g.count);
+    const uint32_t first = task * g.task_rows;
+    const uint32_t end = std::min(first + g.task_rows, g.count);
     uint8_t* out = g.encoded.data() + size_t(first) * 2 * width;
     size_t used = 0;
     // Densities are saved as gray levels, 255 - v, taken as encoded.
@@ -80,10 +109,8 @@ void encode_task(void* context, uint32_t task) {
 // pool.
 void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t first,
                  uint32_t count, uint32_t area_first, uint32_t depth, unsigned threads) {
-    g.width = width;
+    shape_group(g, width, pcx_group_rows(width));
     g.count = count;
-    g.rows.resize(size_t(GROUP_ROWS) * width);
-    g.encoded.resize(size_t(GROUP_ROWS) * 2 * width);
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t r = first + k;
         pcx_progress(static_cast<uint32_t>(r - area_first), depth);
@@ -91,7 +118,7 @@ void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t
     }
     g.tasks.run = encode_task;
     g.tasks.context = &g;
-    g.tasks.count = (count + TASK_ROWS - 1) / TASK_ROWS;
+    g.tasks.count = (count + g.task_rows - 1) / g.task_rows;
     g.tasks.next = 0;
     g.tasks.done = 0;
     g.tasks.threads = threads;
@@ -100,15 +127,12 @@ void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t
 
 bool write_group(std::FILE* file, const EncodeGroup& g) {
     for (uint32_t t = 0; t < g.tasks.count; ++t) {
-        const uint8_t* part = g.encoded.data() + size_t(t) * TASK_ROWS * 2 * g.width;
+        const uint8_t* part = g.encoded.data() + size_t(t) * g.task_rows * 2 * g.width;
         if (std::fwrite(part, 1, g.lengths[t], file) != g.lengths[t]) return false;
     }
     return true;
 }
 
-// Groups started and not yet written: a worker that the system puts aside
-// in the middle of a task holds up only its own group while the others go on.
-constexpr uint32_t GROUPS_IN_FLIGHT = 4;
 EncodeGroup encode_groups[GROUPS_IN_FLIGHT];
 
 using Clock = std::chrono::steady_clock;
@@ -138,19 +162,20 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
     platform::TaskSetFinisher finishers[GROUPS_IN_FLIGHT] = {
         {encode_groups[0].tasks}, {encode_groups[1].tasks}, {encode_groups[2].tasks},
         {encode_groups[3].tasks}};
+    const uint32_t group_rows = pcx_group_rows(width);
     uint32_t r = first_row, started = 0, written = 0;
-    const uint32_t groups = (depth + GROUP_ROWS - 1) / GROUP_ROWS;
+    const uint32_t groups = (depth + group_rows - 1) / group_rows;
     unsigned threads = 1;
     if (groups > 1) {
         // The first group on this thread, timed.
         EncodeGroup& g = encode_groups[0];
         const Clock::time_point read_start = Clock::now();
-        start_group(g, first_column, width, r, GROUP_ROWS, first_row, depth, 1);
+        start_group(g, first_column, width, r, group_rows, first_row, depth, 1);
         const Clock::time_point encode_start = Clock::now();
         platform::finish_tasks(g.tasks);
         const Clock::time_point write_start = Clock::now();
         if (!write_group(file, g)) return false;
-        r += GROUP_ROWS;
+        r += group_rows;
         started = written = 1;
         threads = threads_for_save(seconds(encode_start - read_start),
                                    seconds(write_start - encode_start),
@@ -160,7 +185,7 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
         // The next groups are read while the pool encodes the ones before,
         // and encoded while those are written, in order.
         for (; started < groups && started - written < GROUPS_IN_FLIGHT; ++started) {
-            const uint32_t count = std::min(GROUP_ROWS, end - r);
+            const uint32_t count = std::min(group_rows, end - r);
             start_group(encode_groups[started % GROUPS_IN_FLIGHT], first_column, width, r, count,
                         first_row, depth, threads);
             r += count;
@@ -179,11 +204,8 @@ namespace {
 //
 // The same groups, filled from rows handed over one at a time rather than
 // read from the store: a group is started when it is full, and written once
-// GROUPS_IN_FLIGHT later ones wait behind it. A group holds about
-// STREAM_GROUP_BYTES of pixels, so that the memory in flight stays a few
-// megabytes at any width. Rows are encoded one by one, so the bytes do not
-// depend on how they are grouped.
-constexpr size_t STREAM_GROUP_BYTES = size_t(1) << 20;
+// GROUPS_IN_FLIGHT later ones wait behind it. Rows are encoded one by one,
+// so the bytes do not depend on how they are grouped.
 
 struct PcxStream {
     std::FILE* file = nullptr;
@@ -209,7 +231,7 @@ void start_stream_group() {
     stream.filled = 0;
     g.tasks.run = encode_task;
     g.tasks.context = &g;
-    g.tasks.count = (g.count + TASK_ROWS - 1) / TASK_ROWS;
+    g.tasks.count = (g.count + g.task_rows - 1) / g.task_rows;
     g.tasks.next = 0;
     g.tasks.done = 0;
     platform::start_tasks(g.tasks);
@@ -222,7 +244,7 @@ bool pcx_stream_begin(std::FILE* file, uint32_t width, uint32_t depth) {
     if (width == 0 || depth == 0 || width > 0xFFFF || depth > 0xFFFF) return false;
     stream.file = file;
     stream.width = width;
-    stream.group_rows = uint32_t(std::clamp<size_t>(STREAM_GROUP_BYTES / width, 1, GROUP_ROWS));
+    stream.group_rows = pcx_group_rows(width);
     stream.ok = write_pcx_header(file, uint16_t(width), uint16_t(depth)) == sizeof pcx_header;
     return stream.ok;
 }
@@ -233,9 +255,7 @@ bool pcx_stream_row(const uint8_t* densities) {
     if (stream.filled == 0) {
         // The slot is free once the group that last used it is written.
         if (stream.started - stream.written == GROUPS_IN_FLIGHT) write_oldest_stream_group();
-        g.width = stream.width;
-        g.rows.resize(size_t(stream.group_rows) * stream.width);
-        g.encoded.resize(size_t(stream.group_rows) * 2 * stream.width);
+        shape_group(g, stream.width, stream.group_rows);
     }
     std::memcpy(g.rows.data() + size_t(stream.filled) * stream.width, densities, stream.width);
     if (++stream.filled == stream.group_rows) start_stream_group();

@@ -14,6 +14,12 @@ uint16_t pcx_write(const char* name, uint32_t first_column, uint32_t width, uint
 // file; false when writing failed.
 bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint32_t first_row,
                     uint32_t depth);
+// Rows in one of the save's encode groups at width: as many as fit in about
+// a megabyte, at most 256.
+uint32_t pcx_group_rows(uint32_t width);
+// The bytes a save or a stream of rows of width holds in its groups at once
+// (rows read and their encoded bytes).
+size_t pcx_save_bytes_in_flight(uint32_t width);
 size_t write_pcx_header(std::FILE* file, uint32_t width, uint32_t depth);
 // Encodes into out (at least 2 x count bytes); returns the bytes produced.
 size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out);

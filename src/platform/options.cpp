@@ -12,6 +12,10 @@
 #include <string>
 #include <system_error>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/heap.h>
+#endif
+
 #include "platform/desktop.h"
 #include "platform/platform_state.h"
 
@@ -86,7 +90,11 @@ int bad(const char* message, const char* what) {
 // /proc/meminfo, else the free physical pages. 0 when neither is known.
 uint64_t available_bytes() {
 #ifdef __EMSCRIPTEN__
-    return uint64_t(2) << 30;  // the page's memory grows to 2 GB
+    // The page's memory grows to its maximum (2 GB); what the program's code,
+    // stack and allocations hold already below the heap's top is not free.
+    const uintptr_t top = reinterpret_cast<uintptr_t>(sbrk(0));
+    const uint64_t most = emscripten_get_heap_max();
+    return most > top ? most - top : 0;
 #else
     if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
         char line[128];

@@ -549,8 +549,22 @@ bool program_waits(const ScriptEvent& e) {
     return state.ui_seam.waiting() != UiWait::NONE;
 }
 
+// A menu line takes no Esc and no choice while a mouse button is held, so a
+// command that names what to choose lets the buttons go first.
+bool release_held_buttons(const ScriptEvent& e) {
+    const bool names_a_choice = e.kind == EventKind::MENU || e.kind == EventKind::ANSWER ||
+                                e.kind == EventKind::CHOOSE || e.kind == EventKind::VALUE;
+    if (!names_a_choice || state.buttons == 0 || !state.mouse_driver) return false;
+    ScriptEvent release{EventKind::RELEASE, state.buttons};
+    release.line = e.line;
+    release.command = e.command;
+    state.script.push_front(release);
+    return true;
+}
+
 void expand_script_front() {
     ScriptEvent& e = state.script.front();
+    if (release_held_buttons(e)) return;
     const UiShown shown = shown_now(e);
     state.starved = 0;
     switch (e.kind) {

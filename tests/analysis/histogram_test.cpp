@@ -137,4 +137,50 @@ TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
     }
 }
 
+// The count reads rows in groups bounded by bytes: a few megabytes in
+// flight at any stride, and groups of 1024 rows up to 2048 wide.
+TEST(HistogramGroups, HoldAFewMegabytesAtAnyStride) {
+    for (uint32_t stride : {592u, 2048u, 2050u, 8000u, 20000u, 65536u}) {
+        SCOPED_TRACE(stride);
+        EXPECT_LE(histogram_bytes_in_flight(stride), size_t(8) << 20);
+        EXPECT_GE(histogram_group_rows(stride), 1u);
+        if (stride <= 2048) {
+            EXPECT_EQ(histogram_group_rows(stride), 1024u);
+        }
+    }
+}
+
+struct WideHistogram : Histogram {
+    WideHistogram() { store_memory_kb = 8192; }
+};
+
+// A wide image takes several short groups, the last partly filled: the
+// counts are still those of a plain count.
+TEST_F(WideHistogram, CountsAWideImageInShortGroups) {
+    std::mt19937 rng(27);
+    store_image(30000, 250, [&](int x, int y) { return (x * 5 + y + int(rng() % 7)) & 0xFF; });
+    ASSERT_GT(250u, histogram_group_rows(store_layout.row_stride) * 3);
+    struct Area {
+        uint32_t x, width, y, depth;
+    };
+    const Area areas[] = {{0, 30000, 0, 250}, {7, 29000, 10, 200}};
+    for (const Area& a : areas) {
+        const uint32_t top = store_layout.top_row + a.y;
+        uint32_t expected[256] = {};
+        std::vector<uint8_t> row(store_layout.row_stride);
+        for (uint32_t r = top; r < top + a.depth; ++r) {
+            store_read_row(row.data(), store_layout.row_stride, r, 0);
+            for (uint32_t c = a.x; c < a.x + a.width; ++c) ++expected[row[c]];
+        }
+        for (unsigned threads : {1u, 5u, 16u}) {
+            SCOPED_TRACE(std::to_string(a.x) + "+" + std::to_string(a.width) + ", " +
+                         std::to_string(threads) + " threads");
+            platform::set_thread_count(threads);
+            EXPECT_GT(compute_histogram(a.x, a.width, top, a.depth), 0u);
+            for (int v = 0; v < 256; ++v) ASSERT_EQ(histogram.counts[v], expected[v]) << v;
+        }
+        platform::set_thread_count(0);
+    }
+}
+
 }  // namespace

@@ -33,10 +33,14 @@ using fixture::item;
 
 class ScreenFixture : public ::testing::Test {
 protected:
+    // The extended memory the store is given; a fixture for wide images
+    // sets more in its constructor.
+    uint32_t store_memory_kb = 1024;
+
     void SetUp() override {
         platform::Options o;
         o.headless = true;
-        o.memory_kb = 1024;
+        o.memory_kb = store_memory_kb;
         ASSERT_TRUE(platform::init(o));
         platform::set_graphics_mode();
         shell = ShellState{};

@@ -13,6 +13,7 @@
 
 #include "support/e2e.h"
 #include "e2e/gray_fixture.h"
+#include "support/gray_files.h"
 #include "support/gray_pcx.h"
 #include "support/pcx_file.h"
 #include "support/png_file.h"
@@ -37,41 +38,6 @@ Outcome convert(const Folder& f, const std::string& in, const std::string& out, 
                                 in + "' '" + out + "' " + extra + " 2>err.txt " + redirect;
     const int status = std::system(command.c_str());
     return Outcome{WIFEXITED(status) ? WEXITSTATUS(status) : -1, f.read("err.txt")};
-}
-
-std::string pgm_file(const Picture& p) {
-    return "P5\n" + std::to_string(p.width) + " " + std::to_string(p.depth) + "\n255\n" +
-           std::string(p.gray.begin(), p.gray.end());
-}
-
-// An 8-bit PNG of the picture's bytes: gray levels, or indices into a
-// palette of 256 entries (entry k is (k, 255 - k, k / 2)).
-std::string png_file(const Picture& p, bool palette, bool interlaced) {
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) return "";
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.depth), 8,
-                 palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
-                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_color entries[256];
-    for (int k = 0; k < 256; ++k) entries[k] = png_color{uint8_t(k), uint8_t(255 - k), uint8_t(k / 2)};
-    if (palette) png_set_PLTE(png, info, entries, 256);
-    png_write_info(png, info);
-    const int passes = png_set_interlace_handling(png);
-    for (int pass = 0; pass < passes; ++pass)
-        for (int y = 0; y < p.depth; ++y)
-            png_write_row(png, const_cast<png_bytep>(p.gray.data() + size_t(y) * size_t(p.width)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::string bytes(data, size);
-    std::free(data);
-    return bytes;
 }
 
 // The start of an 8-bit gray interlaced PNG of width x depth pixels: the
@@ -195,7 +161,7 @@ TEST(ConvertEndToEnd, FailuresSayWhyOnOneLineAndKeepTheOldFile) {
     // Rows that end half-way: the output is begun before the read fails.
     const std::string whole = e2e::gray_pcx_file(P);
     f.write("cut.pcx", whole.substr(0, 128 + (whole.size() - 128 - 769) / 2));
-    f.write("cut.pgm", pgm_file(P).substr(0, 400));
+    f.write("cut.pgm", e2e::gray_pgm(P).substr(0, 400));
     f.write("huge.pgm", "P5\n1000001 1\n255\n");
     fs::create_directories(f / "folder.png");
     for (const char* name : {"old.png", "old.pcx", "old.pgm"}) f.write(name, "keep me");
@@ -246,13 +212,13 @@ TEST(ConvertEndToEnd, WritesWhatTheEditorSaves) {
         const char* name;
         std::string bytes;
     } inputs[] = {
-        {"GRAY.PNG", png_file(q, false, false)},
-        {"INTER.PNG", png_file(q, true, true)},
+        {"GRAY.PNG", e2e::gray_png(q, false, false)},
+        {"INTER.PNG", e2e::gray_png(q, true, true)},
         {"SHORT.PCX", short_line_pcx(50, 30, 36)},
         {"FOUR.PCX", four_bit_pcx(61, 9)},
         // Taller than four groups of rows in flight.
         {"TALL.PCX", e2e::gray_pcx_file(tall)},
-        {"RAW.PGM", pgm_file(q)},
+        {"RAW.PGM", e2e::gray_pgm(q)},
     };
     for (const auto& in : inputs) {
         Folder f;
@@ -281,8 +247,8 @@ TEST(ConvertEndToEnd, WritesWhatTheEditorSaves) {
 TEST(ConvertEndToEnd, StandardInputAndOutputGiveTheFilesBytes) {
     Folder f(false);
     f.write("in.pcx", e2e::gray_pcx_file(P));
-    f.write("in.png", png_file(P, true, false));
-    f.write("in.pgm", pgm_file(P));
+    f.write("in.png", e2e::gray_png(P, true, false));
+    f.write("in.pgm", e2e::gray_pgm(P));
     f.write("four.pcx", four_bit_pcx(20, 7));
     for (const char* in : {"in.pcx", "in.png", "in.pgm", "four.pcx"})
         for (const char* kind : {"pcx", "png", "pgm"}) {
@@ -320,8 +286,8 @@ TEST(ConvertEndToEnd, SizesPastTheEditorsLimits) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth) + " from " + c.in + " to " + c.out);
         Folder f(false);
         const Picture p = picture(c.width, c.depth, [](int x, int y) { return (x * 7 + y * 3 + (y >> 8)) & 255; });
-        f.write("in.pgm", pgm_file(p));
-        if (std::string(c.in) == "interlaced.png") f.write(c.in, png_file(p, false, true));
+        f.write("in.pgm", e2e::gray_pgm(p));
+        if (std::string(c.in) == "interlaced.png") f.write(c.in, e2e::gray_png(p, false, true));
         const Outcome r = convert(f, c.in, c.out);
         if (!c.written) {
             EXPECT_EQ(r.code, 1);

@@ -6,12 +6,14 @@
 #include <string>
 
 #include "support/e2e.h"
+#include "support/gray_files.h"
 #include "support/gray_pcx.h"
 
 namespace {
 
 using e2e::Folder;
 using e2e::Picture;
+using e2e::gray_pgm;
 using e2e::picture;
 
 const std::string SAVE_ENTIRE = "menu File Save Image Entire_Image\nanswer yes\n";
@@ -35,12 +37,6 @@ Picture saved(const Folder& f, const std::string& name) {
     Picture p;
     EXPECT_TRUE(e2e::read_pcx(f.read(name), p)) << name;
     return p;
-}
-
-std::string gray_pgm(const Picture& p) {
-    std::string s = "P5\n" + std::to_string(p.width) + " " + std::to_string(p.depth) + "\n255\n";
-    s.append(p.gray.begin(), p.gray.end());
-    return s;
 }
 
 const Picture P = picture(37, 21, [](int x, int y) { return (x * 5 + y * 11) & 255; });

@@ -7,9 +7,12 @@
 #include <string>
 
 #include "support/e2e.h"
+#include "support/gray_files.h"
 #include "support/gray_pcx.h"
 
 namespace {
+
+using e2e::gray_png;
 
 using e2e::Folder;
 using e2e::Picture;
@@ -18,28 +21,6 @@ using e2e::picture;
 const std::string SAVE_ENTIRE = "menu File Save Image Entire_Image\nanswer yes\n";
 
 const Picture P = picture(301, 40, [](int x, int y) { return (x * 3 + y * 7) & 255; });
-
-// 8-bit gray PNG of the picture.
-std::string gray_png(const Picture& p) {
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) return "";
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.depth), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < p.depth; ++y)
-        png_write_row(png, const_cast<png_bytep>(p.gray.data() + size_t(y) * size_t(p.width)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::string bytes(data, size);
-    std::free(data);
-    return bytes;
-}
 
 // The picture as a 24-bit PCX: three equal planes per line.
 std::string rgb_pcx(const Picture& p) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "support/e2e.h"
+#include "support/gray_files.h"
 #include "support/gray_pcx.h"
 #include "support/png_file.h"
 
@@ -19,6 +20,8 @@ namespace {
 using e2e::Folder;
 using e2e::Picture;
 using e2e::picture;
+using e2e::gray_pgm;
+using e2e::gray_png;
 
 const std::string SAVE_AS_OUT =
     "menu File Save Image Entire_Image\nanswer yes\ntype OUT\nkey Enter\nwait\n";
@@ -26,33 +29,6 @@ const std::string SAVE_AS_OUT =
 int value_at(int x, int y) { return (x * 7 + y * 13 + (x >> 11) * 5) & 255; }
 
 Picture image(int w, int d) { return picture(w, d, value_at); }
-
-std::string gray_png(const Picture& p) {
-    char* data = nullptr;
-    size_t size = 0;
-    std::FILE* f = open_memstream(&data, &size);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) return "";
-    png_init_io(png, f);
-    png_set_IHDR(png, info, png_uint_32(p.width), png_uint_32(p.depth), 8, PNG_COLOR_TYPE_GRAY,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < p.depth; ++y)
-        png_write_row(png, const_cast<png_bytep>(p.gray.data() + size_t(y) * size_t(p.width)));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-    std::string bytes(data, size);
-    std::free(data);
-    return bytes;
-}
-
-std::string gray_pgm(const Picture& p) {
-    std::string s = "P5 " + std::to_string(p.width) + " " + std::to_string(p.depth) + " 255\n";
-    s.append(p.gray.begin(), p.gray.end());
-    return s;
-}
 
 // The picture in a file of the kind its name ends in.
 std::string file_of(const std::string& name, const Picture& p) {

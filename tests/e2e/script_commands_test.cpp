@@ -104,6 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
                     ""},
         // Edit > Data shows its line again; Filter is found one level up,
         // File back at the main menu.
+        // A button held over the image: a menu line takes no Esc then, so
+        // the words let it go before they back out.
+        CommandCase{"AHeldButtonIsLetGoFirst",
+                    "menu Edit Data\nexpect Negative\nmove 300 300\npress left\nmenu File\nexpect "
+                    "Load  Save\nexit\n",
+                    true, 0, ""},
         CommandCase{"FirstWordFoundOnTheWayBack",
                     "menu Edit Data\nexpect Negative\nmenu Filter\nexpect Sharpen  Blur\nmenu "
                     "File\nexpect Load  Save\nexit\n",

@@ -11,6 +11,7 @@
 #include "pcx/pcx_report.h"
 #include "pcx_files.h"
 #include "platform/platform.h"
+#include "platform/threads.h"
 #include "shell/shell.h"
 #include "ui/messages.h"
 
@@ -156,6 +157,51 @@ TEST_F(PcxWriter, RoundTripsThroughTheReader) {
                                    image[c.y + y].begin() + c.x))
                 << "row " << y;
         }
+    }
+}
+
+// The save reads and encodes rows in groups while it writes the ones
+// before; a group is bounded by bytes, so a wide image keeps a few
+// megabytes in flight, while images up to 4096 wide keep groups of 256 rows.
+TEST(PcxSaveGroups, HoldAFewMegabytesAtAnyWidth) {
+    for (uint32_t width : {1u, 592u, 2048u, 4096u, 4097u, 8000u, 20000u, 65535u}) {
+        SCOPED_TRACE(width);
+        EXPECT_LE(pcx_save_bytes_in_flight(width), size_t(16) << 20);
+        EXPECT_GE(pcx_group_rows(width), 1u);
+        if (width <= 4096) {
+            EXPECT_EQ(pcx_group_rows(width), 256u);
+        }
+    }
+}
+
+// Wide and deep saves, with groups that end inside the image and a last
+// one that is partly filled: the bytes are the header, each row encoded on
+// its own, and the palette, whatever the number of threads.
+TEST_F(PcxWriter, WideSavesGiveTheSameBytesAsRowByRowEncoding) {
+    struct Case {
+        uint16_t width, depth;
+    } cases[] = {{2048, 600}, {20000, 121}, {65533, 37}};  // put_image keeps a 16-bit stride
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.depth));
+        open_store(8192);
+        const auto image = random_image(c.width, c.depth, c.depth);
+        put_image(image, c.width);
+        std::string expected;
+        std::vector<uint8_t> gray(c.width), encoded(2 * size_t(c.width));
+        for (const auto& row : image) {
+            for (size_t x = 0; x < row.size(); ++x) gray[x] = uint8_t(255 - row[x]);
+            const size_t n = encode_pcx_row_to(gray.data(), c.width, encoded.data());
+            expected.append(reinterpret_cast<const char*>(encoded.data()), n);
+        }
+        for (unsigned threads : {1u, 3u, 16u}) {
+            platform::set_thread_count(threads);
+            ASSERT_EQ(pcx_write(path("WIDE.PCX").c_str(), 0, c.width, store_layout.top_row, c.depth),
+                      0);
+            const std::string s = read_file(folder / "WIDE.PCX");
+            ASSERT_EQ(s.size(), 128 + expected.size() + 769) << threads << " threads";
+            EXPECT_TRUE(s.compare(128, expected.size(), expected) == 0) << threads << " threads";
+        }
+        platform::set_thread_count(0);
     }
 }
 

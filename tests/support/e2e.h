@@ -32,8 +32,11 @@ struct Folder {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("e2e_") + (info ? info->test_suite_name() : "x") + "_" +
                            (info ? info->name() : "y");
-        // The same test runs at once under each QUILLORA_FORMS: a folder each.
-        if (const char* forms = std::getenv("QUILLORA_FORMS")) name += std::string("_forms_") + forms;
+        // The same test runs at once in several forms, each run named by
+        // ctest with --run-name=NAME: a folder each, whatever QUILLORA_FORMS
+        // the whole suite may run with.
+        for (const std::string& arg : ::testing::internal::GetArgvs())
+            if (arg.rfind("--run-name=", 0) == 0) name.append("_").append(arg, 11);
         for (char& c : name)
             if (!isalnum(static_cast<unsigned char>(c)) && c != '_') c = '_';
         path = fs::absolute(fs::path("e2e_runs") / name);
