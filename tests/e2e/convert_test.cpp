@@ -66,17 +66,17 @@ std::string interlaced_png_header(uint32_t width, uint32_t depth) {
 // An 8-bit PCX whose lines are shorter than its width (the last pixels of
 // each row keep the row before's) and whose palette is not a gray ramp.
 std::string short_line_pcx(int width, int depth, int line) {
-    fixture::FileSpec spec;
-    spec.x_max = uint16_t(width - 1);
-    spec.y_max = uint16_t(depth - 1);
-    spec.bytes_per_line = uint16_t(line);
+    fixture::FileSpec layout;
+    layout.x_max = uint16_t(width - 1);
+    layout.y_max = uint16_t(depth - 1);
+    layout.bytes_per_line = uint16_t(line);
     for (int y = 0; y < depth; ++y) {
         std::vector<uint8_t> row(static_cast<size_t>(line));
         for (int x = 0; x < line; ++x) row[size_t(x)] = uint8_t(x * 37 + y * 11);
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    for (int k = 0; k < 768; ++k) spec.palette[size_t(k)] = uint8_t(k * 7 + (k % 3) * 50);
-    return fixture::file_bytes(spec);
+    for (int k = 0; k < 768; ++k) layout.palette[size_t(k)] = uint8_t(k * 7 + (k % 3) * 50);
+    return fixture::file_bytes(layout);
 }
 
 // A 4-bit PCX (one plane, two pixels a byte, the header's 16 colours).
@@ -320,11 +320,11 @@ TEST(ConvertEndToEnd, SizesPastTheEditorsLimits) {
 // a file no reader takes would be worse than none.
 TEST(ConvertEndToEnd, AnImageWithNoPixelsIsRefused) {
     auto empty_window = [](uint16_t x_min, uint16_t x_max, uint16_t y_min, uint16_t y_max) {
-        fixture::FileSpec spec;
-        spec.x_min = x_min, spec.x_max = x_max, spec.y_min = y_min, spec.y_max = y_max;
-        spec.bytes_per_line = 4;
-        spec.rows.assign(4, std::vector<uint8_t>(4, 9));
-        return fixture::file_bytes(spec);
+        fixture::FileSpec layout;
+        layout.x_min = x_min, layout.x_max = x_max, layout.y_min = y_min, layout.y_max = y_max;
+        layout.bytes_per_line = 4;
+        layout.rows.assign(4, std::vector<uint8_t>(4, 9));
+        return fixture::file_bytes(layout);
     };
     const struct {
         std::string file;
@@ -358,9 +358,9 @@ TEST(ConvertEndToEnd, AnImageWithNoPixelsIsRefused) {
 TEST(ConvertEndToEnd, StreamingStaysWithinAFewMegabytes) {
     constexpr int W = 8000, D = 20000;
     Folder f(false);
-    fixture::FileSpec spec;
-    spec.x_max = W - 1, spec.y_max = D - 1, spec.bytes_per_line = W;
-    std::string pcx = fixture::header_bytes(spec);
+    fixture::FileSpec layout;
+    layout.x_max = W - 1, layout.y_max = D - 1, layout.bytes_per_line = W;
+    std::string pcx = fixture::header_bytes(layout);
     for (int y = 0; y < D; ++y) {
         for (int x = 0; x + 63 <= W; x += 63) pcx += char(0xFF), pcx += char(y & 255);
         for (int x = W - W % 63; x < W; ++x) pcx += char(0xC1), pcx += char(x & 255);
