@@ -21,6 +21,8 @@ import subprocess
 import sys
 import time
 
+from run_rows import cpu_model
+
 SAVE = ("menu File Save Image Entire_Image\nanswer yes\ntype OUT\nkey Enter\nwait\n")
 ENTIRE = "menu Entire_Image\nanswer yes\nwait\n"
 
@@ -56,16 +58,6 @@ ROWS = [
 ]
 PEERS = ["vips", "netpbm", "ImageMagick"]
 PEER_TOOLS = ["vips", "pamflip", "convert"]
-
-
-def cpu_model():
-    try:
-        for line in open("/proc/cpuinfo"):
-            if line.startswith("model name"):
-                return line.split(":", 1)[1].strip()
-    except OSError:
-        pass
-    return "this machine"
 
 
 def run_once(command, folder):

@@ -195,6 +195,19 @@ bool run_rows_parallel(const RowJob& job, uint32_t& done, bool& stopped) {
     return true;
 }
 
+namespace {
+
+// Runs the job on the pool, its rows done into the operation's result;
+// false (and the result untouched) when it stays on one thread.
+bool run_rows_into(const RowJob& job, OperationResult& result) {
+    uint32_t done = 0;
+    if (!run_rows_parallel(job, done, result.stopped)) return false;
+    result.rows_done = done;
+    return true;
+}
+
+}  // namespace
+
 // ---- the operations' forms --------------------------------------------------
 
 namespace {
@@ -246,10 +259,7 @@ bool point_rows_parallel(const OperationRows& rows, uint32_t first, uint32_t cou
     job.progress = point_progress;
     job.context = &p;
     touch_rows(job, rows, y, job.items);
-    uint32_t done = 0;
-    if (!run_rows_parallel(job, done, result.stopped)) return false;
-    result.rows_done = done;
-    return true;
+    return run_rows_into(job, result);
 }
 
 namespace {
@@ -331,10 +341,7 @@ bool mirror_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width,
     job.progress = mirror_progress;
     job.context = &s;
     touch_rows(job, rows, y, depth);
-    uint32_t done = 0;
-    if (!run_rows_parallel(job, done, result.stopped)) return false;
-    result.rows_done = done;
-    return true;
+    return run_rows_into(job, result);
 }
 
 bool rotate_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
@@ -388,10 +395,7 @@ bool copy_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, u
     const uint32_t top = std::min(y, dest_y);
     const uint32_t bottom = std::max(y, dest_y) + depth;
     touch_rows(job, rows, top, bottom - top);
-    uint32_t done = 0;
-    if (!run_rows_parallel(job, done, result.stopped)) return false;
-    result.rows_done = done;
-    return true;
+    return run_rows_into(job, result);
 }
 
 // ---- the band frame's form ----------------------------------------------------
