@@ -9,6 +9,7 @@
 
 #include "platform/threads.h"
 #include "store/row_frame.h"
+#include "store/row_store.h"
 #include "ui/messages.h"
 
 HistogramTables histogram;
@@ -75,6 +76,63 @@ void add_counts(const CountGroup& g, uint32_t* counts) {
             counts[v] += g.lanes[t][0][v] + g.lanes[t][1][v] + g.lanes[t][2][v] + g.lanes[t][3][v];
 }
 
+// Where the area's rows lie in the store's memory, the tasks count them
+// there, each a band of rows into counters on its own stack, summed into
+// its own slot: nothing is copied, and the calling thread counts beside the
+// pool. The slots are the module's, not the heap's: a fresh large block for
+// each count would be mapped and unmapped each time, and an unmapping
+// stops every running thread of the process.
+constexpr uint32_t DIRECT_TASKS_PER_THREAD = 4;
+constexpr uint32_t DIRECT_TASKS = platform::MAX_THREADS * DIRECT_TASKS_PER_THREAD;
+// About what one thread counts a second; work of a few milliseconds is
+// worth the pool's wake-up.
+constexpr double COUNT_BYTES_PER_SECOND = 2.0e9;
+
+struct DirectCount {
+    const uint8_t* memory = nullptr;  // the area's first row
+    size_t stride = 0;
+    uint32_t first = 0, end = 0, rows = 0, task_rows = 0;
+    uint32_t sums[DIRECT_TASKS][256];
+};
+
+DirectCount direct_count;
+
+void direct_count_task(void* context, uint32_t task) {
+    DirectCount& d = *static_cast<DirectCount*>(context);
+    uint32_t lanes[4][256] = {};
+    const uint32_t from = task * d.task_rows;
+    const uint32_t to = std::min(d.rows, from + d.task_rows);
+    for (uint32_t r = from; r < to; ++r) count_row(d.memory + size_t(r) * d.stride, d.first, d.end, lanes);
+    for (int v = 0; v < 256; ++v) d.sums[task][v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
+}
+
+bool count_in_place(uint32_t first, uint32_t end, uint32_t y, uint32_t rows, uint32_t* counts) {
+    const uint8_t* memory = store_map_rows(y, rows);
+    if (!memory) return false;
+    const double seconds = double(end - first) * rows / COUNT_BYTES_PER_SECOND;
+    const unsigned threads = platform::threads_worth(seconds, 0, seconds, 1);
+    DirectCount& d = direct_count;
+    d.memory = memory;
+    d.stride = operation_rows().stride;
+    d.first = first;
+    d.end = end;
+    d.rows = rows;
+    const uint32_t tasks = std::min<uint32_t>(rows, threads * DIRECT_TASKS_PER_THREAD);
+    d.task_rows = (rows + tasks - 1) / tasks;
+    platform::TaskSet set;
+    set.run = direct_count_task;
+    set.context = &d;
+    set.count = (rows + d.task_rows - 1) / d.task_rows;
+    set.threads = threads;
+    {
+        const platform::TaskSetFinisher finisher{set};
+        if (threads > 1) platform::start_tasks(set);
+    }
+    for (uint32_t t = 0; t < set.count; ++t)
+        for (int v = 0; v < 256; ++v) counts[v] += d.sums[t][v];
+    return true;
+}
+
 }  // namespace
 
 uint32_t histogram_group_rows(uint32_t stride) {
@@ -117,6 +175,15 @@ uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t dept
     const uint32_t row_end = y + rows_inside(source, y, depth);
 
     uint32_t counts[256] = {};
+    const uint32_t rows = row_end > y ? row_end - y : 0;
+    if (rows && end > first) {
+        for (uint32_t r = y; r < row_end; ++r)
+            show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
+        if (count_in_place(first, end, y, rows, counts)) {
+            for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
+            return fill_histogram_tables((end - first) * rows);
+        }
+    }
     // Whatever ends the count, no task is left running on the groups.
     platform::TaskSetFinisher finishers[2] = {{count_groups[0].tasks}, {count_groups[1].tasks}};
     const uint32_t group_rows = histogram_group_rows(source.stride);
@@ -151,6 +218,5 @@ uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t dept
         counting = reading;
     }
     for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
-    const uint32_t rows = row_end > y ? row_end - y : 0;
     return fill_histogram_tables((end - first) * rows);
 }

@@ -169,6 +169,11 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
     if (groups > 1) {
         // The first group on this thread, timed.
         EncodeGroup& g = encode_groups[0];
+        // The buffers are sized (their fresh pages faulted in) before the
+        // clock starts: that is no part of what a group costs, and counted
+        // in it made every save look bound by the main thread's copies and
+        // stay on one thread.
+        shape_group(g, width, group_rows);
         const Clock::time_point read_start = Clock::now();
         start_group(g, first_column, width, r, group_rows, first_row, depth, 1);
         const Clock::time_point encode_start = Clock::now();

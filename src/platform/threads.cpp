@@ -2,8 +2,7 @@
 // the finishing thread when the last one ends. Between sets a worker spins
 // for a moment, since the next set of a load or save usually follows
 // within it, and then sleeps on one condition variable. The pool lives as
-// long as the process; its threads are joined when the process ends
-// normally.
+// long as the process, and its idle threads end with it.
 #include "platform/threads.h"
 
 #include <algorithm>
@@ -43,9 +42,10 @@ void run_remaining(TaskSet& set) {
 bool chosen_by_caller();
 
 unsigned threads_worth(double alone, double serial, double spread, uint32_t handoffs) {
-    // Measured on an AMD EPYC: a thread's start and first wake-up, and a
-    // wake-up of a worker per set.
-    constexpr double START = 150e-6, WAKE = 8e-6;
+    // Measured on an AMD EPYC (a virtual machine): a thread's start, which
+    // first runs 0.1 to 3 ms after it is made (0.2 to 0.4 ms most often),
+    // and a wake-up of a worker per set.
+    constexpr double START = 400e-6, WAKE = 8e-6;
     // A thread more must save this part of the time.
     constexpr double GAIN = 0.15;
     const unsigned most = thread_count();
@@ -101,21 +101,11 @@ constexpr std::chrono::microseconds SPIN{50};
 
 struct Pool {
     std::mutex lock;
-    std::condition_variable work;   // a set has tasks, or the pool stops
+    std::condition_variable work;   // a set has tasks
     std::condition_variable ended;  // a set's last task ended
     std::vector<std::thread> threads;
     std::vector<TaskSet*> sets;     // started and not yet finished
     unsigned wanted = 0;            // threads in use, the caller's included
-    bool stopping = false;
-
-    ~Pool() {
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            stopping = true;
-        }
-        work.notify_all();
-        for (std::thread& t : threads) t.join();
-    }
 
     std::atomic<uint32_t> generation{0};  // counts the sets started
 
@@ -146,15 +136,14 @@ struct Pool {
         std::unique_lock<std::mutex> hold(lock);
         for (;;) {
             TaskSet* set = open_set(id);
-            if (!set && !stopping) {
+            if (!set) {
                 const uint32_t seen = generation.load(std::memory_order_acquire);
                 hold.unlock();
                 const bool started = spin_for_work(seen);
                 hold.lock();
                 if (started) continue;
-                work.wait(hold, [&] { return stopping || (set = open_set(id)) != nullptr; });
+                work.wait(hold, [&] { return (set = open_set(id)) != nullptr; });
             }
-            if (stopping) return;
             // Counted in under the lock, out under it again: the finishing
             // thread lets the set go only once no worker is left inside it,
             // so none touches it after it ends.
@@ -167,9 +156,12 @@ struct Pool {
     }
 };
 
+// Never destroyed: at the end of the run the process takes its threads
+// with it, idle as they are by then (every set has been finished), and
+// waking and joining each one only made every run's exit slower.
 Pool& pool() {
-    static Pool p;
-    return p;
+    static Pool* p = new Pool;
+    return *p;
 }
 
 // Without a setting, at most this many: on 2048 x 16 000 images more never
