@@ -40,42 +40,6 @@ void count_row(const uint8_t* row, uint32_t first, uint32_t end, uint32_t (*lane
     for (; c < end; ++c) ++lanes[0][row[c]];
 }
 
-// Rows are counted in groups on the pool's threads: the main thread reads a
-// group's rows from the store while the tasks count the group before, each
-// task into counters of its own, added up once the group is done. The sums
-// are the same whatever the number of threads. A group holds at most
-// GROUP_BYTES of rows, so that a wide image keeps a few megabytes in flight.
-constexpr uint32_t TASK_ROWS = 64;
-constexpr uint32_t GROUP_TASKS = 16;
-constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
-constexpr size_t GROUP_BYTES = size_t(2) << 20;
-
-struct CountGroup {
-    std::vector<uint8_t> rows;  // the group's rows, whole, at the stride
-    uint32_t lanes[GROUP_TASKS][4][256];
-    uint32_t count = 0;  // rows in the group
-    uint32_t task_rows = TASK_ROWS;
-    uint32_t stride = 0, first = 0, end = 0;
-    platform::TaskSet tasks;
-};
-
-CountGroup count_groups[2];
-
-void count_task(void* context, uint32_t task) {
-    CountGroup& g = *static_cast<CountGroup*>(context);
-    uint32_t (*lanes)[256] = g.lanes[task];
-    std::memset(lanes, 0, sizeof g.lanes[task]);
-    const uint32_t end = std::min(g.count, (task + 1) * g.task_rows);
-    for (uint32_t r = task * g.task_rows; r < end; ++r)
-        count_row(g.rows.data() + size_t(r) * g.stride, g.first, g.end, lanes);
-}
-
-void add_counts(const CountGroup& g, uint32_t* counts) {
-    for (uint32_t t = 0; t < g.tasks.count; ++t)
-        for (int v = 0; v < 256; ++v)
-            counts[v] += g.lanes[t][0][v] + g.lanes[t][1][v] + g.lanes[t][2][v] + g.lanes[t][3][v];
-}
-
 // Where the area's rows lie in the store's memory, the tasks count them
 // there, each a band of rows into counters on its own stack, summed into
 // its own slot: nothing is copied, and the calling thread counts beside the
@@ -135,14 +99,6 @@ bool count_in_place(uint32_t first, uint32_t end, uint32_t y, uint32_t rows, uin
 
 }  // namespace
 
-uint32_t histogram_group_rows(uint32_t stride) {
-    return uint32_t(std::clamp<size_t>(GROUP_BYTES / std::max<uint32_t>(stride, 1), 1, GROUP_ROWS));
-}
-
-size_t histogram_bytes_in_flight(uint32_t stride) {
-    return std::size(count_groups) * size_t(histogram_group_rows(stride)) * stride;
-}
-
 uint32_t fill_histogram_tables(uint32_t total) {
     uint32_t max = 0;
     for (uint32_t n : histogram.counts)
@@ -173,49 +129,20 @@ uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t dept
     const uint32_t first = x < source.stride ? x : source.stride;
     const uint32_t end = first + columns_inside(source, x, width);
     const uint32_t row_end = y + rows_inside(source, y, depth);
+    const uint32_t rows = row_end > y ? row_end - y : 0;
 
     uint32_t counts[256] = {};
-    const uint32_t rows = row_end > y ? row_end - y : 0;
-    if (rows && end > first) {
-        for (uint32_t r = y; r < row_end; ++r)
-            show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
-        if (count_in_place(first, end, y, rows, counts)) {
-            for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
-            return fill_histogram_tables((end - first) * rows);
+    for (uint32_t r = y; r < row_end; ++r)
+        show_progress(uint32_t(r - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
+    if (rows && end > first && !count_in_place(first, end, y, rows, counts)) {
+        // Memory the store could not map: a row at a time, here.
+        std::vector<uint8_t> row(source.stride);
+        uint32_t lanes[4][256] = {};
+        for (uint32_t r = y; r < row_end; ++r) {
+            read_source_rows(source, row.data(), r, 1);
+            count_row(row.data(), first, end, lanes);
         }
-    }
-    // Whatever ends the count, no task is left running on the groups.
-    platform::TaskSetFinisher finishers[2] = {{count_groups[0].tasks}, {count_groups[1].tasks}};
-    const uint32_t group_rows = histogram_group_rows(source.stride);
-    const uint32_t task_rows = (group_rows + GROUP_TASKS - 1) / GROUP_TASKS;
-    uint32_t next = 0;  // groups started
-    CountGroup* counting = nullptr;
-    for (uint32_t r = y; r < row_end || counting;) {
-        CountGroup* reading = nullptr;
-        if (r < row_end) {
-            reading = &count_groups[next++ % 2];
-            reading->count = std::min(group_rows, row_end - r);
-            reading->task_rows = task_rows;
-            reading->stride = source.stride;
-            reading->first = first;
-            reading->end = end;
-            reading->rows.resize(size_t(group_rows) * source.stride);
-            for (uint32_t k = 0; k < reading->count; ++k)
-                show_progress(uint32_t(r + k - y), depth, uint32_t(depth >> PROGRESS_SHIFT));
-            read_source_rows(source, reading->rows.data(), r, reading->count);
-            r += reading->count;
-            reading->tasks.run = count_task;
-            reading->tasks.context = reading;
-            reading->tasks.count = (reading->count + task_rows - 1) / task_rows;
-            reading->tasks.next = 0;
-            reading->tasks.done = 0;
-            platform::start_tasks(reading->tasks);
-        }
-        if (counting) {
-            platform::finish_tasks(counting->tasks);
-            add_counts(*counting, counts);
-        }
-        counting = reading;
+        for (int v = 0; v < 256; ++v) counts[v] = lanes[0][v] + lanes[1][v] + lanes[2][v] + lanes[3][v];
     }
     for (int v = 0; v < 256; ++v) histogram.counts[v] = counts[v];
     return fill_histogram_tables((end - first) * rows);

@@ -23,9 +23,3 @@ uint32_t compute_histogram(uint32_t x, uint32_t width, uint32_t y, uint32_t dept
 // From histogram.counts and the number of pixels counted: the equalization
 // and plot tables, and the largest count. With no pixels both stay zero.
 uint32_t fill_histogram_tables(uint32_t total);
-
-// Rows of the store (at stride bytes a row) in one of the count's groups:
-// as many as fit in about two megabytes, at most 1024; and the bytes the
-// count holds in its groups at once.
-uint32_t histogram_group_rows(uint32_t stride);
-size_t histogram_bytes_in_flight(uint32_t stride);

@@ -108,9 +108,9 @@ TEST_F(Histogram, AreaIsHeldToTheStoredRowsAndItsHalf) {
     EXPECT_EQ(histogram.counts[0], 20u);
 }
 
-// Rows are counted in groups on several threads: the counts must be those of
+// Rows are counted in bands on several threads: the counts must be those of
 // a plain count, for any number of threads, over areas that end inside a
-// group and inside a task of it.
+// band.
 TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
     std::mt19937 rng(19);
     store_image(601, 700, [&](int x, int y) { return (x * 7 + y * 3 + int(rng() % 5)) & 0xFF; });
@@ -137,29 +137,15 @@ TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
     }
 }
 
-// The count reads rows in groups bounded by bytes: a few megabytes in
-// flight at any stride, and groups of 1024 rows up to 2048 wide.
-TEST(HistogramGroups, HoldAFewMegabytesAtAnyStride) {
-    for (uint32_t stride : {592u, 2048u, 2050u, 8000u, 20000u, 65536u}) {
-        SCOPED_TRACE(stride);
-        EXPECT_LE(histogram_bytes_in_flight(stride), size_t(8) << 20);
-        EXPECT_GE(histogram_group_rows(stride), 1u);
-        if (stride <= 2048) {
-            EXPECT_EQ(histogram_group_rows(stride), 1024u);
-        }
-    }
-}
-
 struct WideHistogram : Histogram {
     WideHistogram() { store_memory_kb = 8192; }
 };
 
-// A wide image takes several short groups, the last partly filled: the
+// A wide image's rows, few and long, shared out among the threads: the
 // counts are still those of a plain count.
-TEST_F(WideHistogram, CountsAWideImageInShortGroups) {
+TEST_F(WideHistogram, CountsAWideImage) {
     std::mt19937 rng(27);
     store_image(30000, 250, [&](int x, int y) { return (x * 5 + y + int(rng() % 7)) & 0xFF; });
-    ASSERT_GT(250u, histogram_group_rows(store_layout.row_stride) * 3);
     struct Area {
         uint32_t x, width, y, depth;
     };
