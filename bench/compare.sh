@@ -9,6 +9,9 @@
 # (realistic images of $COMPARE_SIZES, default 2048x2048 8000x8000
 # 20000x20000, against vips, netpbm and ImageMagick, with peak memory, and
 # the time per pixel at each size); "sizes" alone runs only those.
+# COMPARE_THREADS="1 2 4 8" also runs each of our whole-process commands
+# with QUILLORA_THREADS at each count, in the same turns, for a table of the
+# default threads against fixed counts.
 #
 # Three images of 2048 x 16 000, each in its own scratch folder as
 # IMAGE.PCX and IMAGE.pgm (the same pixels, for the peers):

@@ -12,6 +12,10 @@ with the lowest and highest ratio of one turn's pair of runs. Each table
 names the processor and the instruction forms the program ran in
 ($QUILLORA_FORMS_LINE, from its --version).
 
+With COMPARE_THREADS set (thread counts, "1 2 4 8"), each of our commands
+also runs with QUILLORA_THREADS at each count, in the same turns, and a
+table sets the default against one thread and against the best fixed count.
+
 In-process rows: one run of bench_ops with RUNS repetitions of every
 benchmark asked for and of BM_copy, the plain copy of the image's bytes;
 the median of each, over BM_copy's median.
@@ -46,10 +50,18 @@ def run_once(command, folder):
     return elapsed if done.returncode == 0 else None
 
 
+def thread_counts():
+    return [int(n) for n in os.environ.get("COMPARE_THREADS", "").split() if n.isdigit()]
+
+
 def time_row(row, runs, have):
-    """Per command: its times, None when it failed, [] when there is none."""
+    """Per command: its times, None when it failed, [] when there is none.
+    Ours, the three peers, then ours at each of thread_counts()."""
     folder = row["folder"]
+    ours = row["commands"][0]
+    fixed = ["export QUILLORA_THREADS=%d; %s" % (n, ours) for n in thread_counts()]
     commands = [c if c and have[k] else "" for k, c in enumerate(row["commands"])]
+    commands += fixed
     ok = [bool(c) and run_once(c, folder) is not None for c in commands]
     times = [[] for _ in commands]
     for _ in range(runs):
@@ -113,7 +125,7 @@ def cpu_model():
 def main():
     rows_path, runs, bench_ops, have_im, have_nb, have_vips = sys.argv[1:7]
     runs = int(runs)
-    have = [True, have_im == "1", have_nb == "1", have_vips == "1"]
+    have = [True, have_im == "1", have_nb == "1", have_vips == "1"] + [True] * len(thread_counts())
     ran_on = "%s, forms: %s" % (cpu_model(), os.environ.get("QUILLORA_FORMS_LINE") or "unknown")
     rows = read_rows(rows_path)
     load_before = os.getloadavg()
@@ -172,7 +184,7 @@ def main():
                 for r in w:
                     if r["label"] != label:
                         continue
-                    ours, im, nb, vips = whole[id(r)]
+                    ours, im, nb, vips = whole[id(r)][:4]
                     im_ratio, im_value = ratio(im, ours)
                     nb_ratio, nb_value = ratio(nb, ours)
                     vips_ratio, vips_value = ratio(vips, ours)
@@ -194,6 +206,10 @@ def main():
                 over = "%.2f" % (median / copy_median) if median is not None and copy_median else "-"
                 print("| %s | %s | `%s` | %s | %s |" % (r["label"], r["image"], name, shown, over))
 
+    counts = thread_counts()
+    if counts:
+        print_threads_table(rows, whole, counts, ran_on)
+
     print()
     print("### Against the fastest peer")
     print()
@@ -209,6 +225,34 @@ def main():
         below = ", ".join("%s (%.2f)" % (label, v) for v, label in values if v < 1.0) or "none"
         print("| %s | %d | %.2f | %.2f | %s |" % (image, len(values), statistics.median(ratios),
                                                  ratios[0], below))
+
+
+def print_threads_table(rows, whole, counts, ran_on):
+    """The default threads against each fixed count: medians in ms, one
+    thread's median over the default's, and the best fixed count's."""
+    print()
+    print("### The default threads against fixed counts")
+    print()
+    print("Ran on " + ran_on + ". Medians in ms; `=N` is QUILLORA_THREADS=N. Below 1.0 the")
+    print("default is slower than that count.")
+    print()
+    print("| Whole process | Image | default | " + " | ".join("=%d" % n for n in counts)
+          + " | =1 / default | best fixed / default |")
+    print("|---|---|---:|" + "---:|" * len(counts) + "---:|---:|")
+    for r in rows:
+        if r["kind"] != "whole":
+            continue
+        times = whole[id(r)]
+        ours, fixed = times[0], times[4:]
+        if not ours or any(not t for t in fixed):
+            continue
+        default = statistics.median(ours)
+        medians = [statistics.median(t) for t in fixed]
+        one = medians[counts.index(1)] / default if 1 in counts else None
+        best = min(medians)
+        print("| %s | %s | %.1f | %s | %s | %.2f (=%d) |" % (
+            r["label"], r["image"], default * 1e3, " | ".join("%.1f" % (m * 1e3) for m in medians),
+            "%.2f" % one if one else "-", best / default, counts[medians.index(best)]))
 
 
 if __name__ == "__main__":
