@@ -92,7 +92,7 @@ void copy_half() {
 void sharpen() { sharpen_area(work_area_rect(), {}); }
 // Both passes, the image's size put back after each run.
 void reduce_all_half() {
-    const uint16_t width = store_layout.image_width, depth = store_layout.image_depth;
+    const uint32_t width = store_layout.image_width, depth = store_layout.image_depth;
     reduce_all({8, 8});
     store_layout.image_width = width;
     store_layout.image_depth = depth;
