@@ -317,6 +317,9 @@ struct DecodeGroup {
     uint8_t flip = 0;
     GrayMapKind map_kind = GrayMapKind::SAME;
     std::vector<uint8_t> rows;
+    // The group's rows in the store's memory, where the tasks decode them
+    // (null: into rows, stored by the main thread).
+    uint8_t* direct = nullptr;
     platform::TaskSet tasks;
 };
 
@@ -327,7 +330,7 @@ void decode_task(void* context, uint32_t task) {
     const uint32_t first = task * LOAD_TASK_ROWS;
     const uint32_t end = std::min(first + LOAD_TASK_ROWS, g.count);
     for (uint32_t r = first; r < end; ++r) {
-        uint8_t* row = g.rows.data() + r * g.pitch;
+        uint8_t* row = (g.direct ? g.direct : g.rows.data()) + r * g.pitch;
         // The source runs to the end of the bytes read, so that the block
         // loop goes on to the row's last block: the row's own codes end it
         // where the scan found its end.
@@ -349,27 +352,40 @@ uint16_t store_group(DecodeGroup& g, uint32_t depth, uint32_t first_row) {
         const uint32_t i = g.first + k;
         if (store_full()) return ERR_MEMORY_FOR_IMAGE;
         pcx_progress(i, depth);
-        if (uint16_t code = keep_row(g.rows.data() + k * g.pitch, uint32_t(first_row) + i)) return code;
+        if (g.direct) ++store_layout.image_depth;  // already in place
+        else if (uint16_t code = keep_row(g.rows.data() + k * g.pitch, uint32_t(first_row) + i)) return code;
     }
     return 0;
 }
 
+// Where a group's rows go straight into the store: rows of the store's
+// stride (no sink, no row wider than the store's), which the store can
+// map; null otherwise.
+uint8_t* direct_rows(size_t pitch, uint32_t first_row, uint32_t first, uint32_t count) {
+    const StoreLayout& s = store_layout;
+    if (row_sink() || pitch != s.row_stride) return nullptr;
+    return store_map_rows(first_row + s.top_row + first, count);
+}
+
 // The threads worth decoding the rest rows on, from the scan and decode
 // times of the first group's rows and bytes (measured on an AMD EPYC).
-// Reading and storing stay on the main thread either way: copies of about
-// ten bytes a nanosecond, but half that for bytes another core wrote or
-// reads next, and a worker decodes at about 2.5 times the time the main
+// Reading the file stays on the main thread either way, and so does storing
+// the rows where the workers cannot decode them into the store: copies of
+// about ten bytes a nanosecond, but half that for bytes another core wrote
+// or reads next, and a worker decodes at about 2.5 times the time the main
 // thread took (the encoded pieces and the decoded rows cross between the
 // cores' caches). So the scan and the slower copies are the price of going
 // parallel, and a decoder that keeps up with them loads alone.
 unsigned threads_for_load(double scan, double decode, uint32_t rows, size_t bytes, uint32_t width,
-                          uint32_t rest, uint32_t group_rows) {
+                          uint32_t rest, uint32_t group_rows, bool direct) {
     constexpr double COPY = 0.1e-9, SHARED_COPY = 0.2e-9;  // seconds a byte
     constexpr double WORKER_DECODE = 2.5;
-    const double copied = double(bytes) + double(rows) * width;
+    const double stored = double(rows) * width;
+    const double copied = double(bytes) + stored;
+    const double shared = double(bytes) + (direct ? 0 : stored);
     const double groups = double(rest) / rows;
     return platform::threads_worth((decode + copied * COPY) * groups,
-                                   (scan + copied * SHARED_COPY) * groups,
+                                   (scan + shared * SHARED_COPY) * groups,
                                    decode * WORKER_DECODE * groups, rest / group_rows + 1);
 }
 
@@ -416,14 +432,16 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
         const uint32_t want = std::min<uint32_t>(
             threads ? group_rows : std::min(FIRST_GROUP_ROWS, group_rows), wanted - scanned);
-        // Sized for its rows only: the first group's are few, and a whole
-        // group's fresh pages cost more than a load that stays on one
-        // thread gains.
-        if (g.rows.size() < size_t(want) * pitch) g.rows.resize(size_t(want) * pitch);
         const Clock::time_point scan_start = threads ? Clock::time_point() : Clock::now();
         const uint32_t found =
             length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
         if (found) {
+            // The first group goes through rows, so that its decode is timed
+            // without the store's fresh pages. Rows are sized for the group
+            // only: the first group's are few, and a whole group's fresh
+            // pages cost more than a load that stays on one thread gains.
+            g.direct = threads ? direct_rows(pitch, first_row, scanned, found) : nullptr;
+            if (!g.direct && g.rows.size() < size_t(found) * pitch) g.rows.resize(size_t(found) * pitch);
             g.data = at + pos;
             g.data_end = at + length;
             g.count = found;
@@ -453,7 +471,8 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
                 const double decode = seconds(Clock::now() - decode_start);
                 if (uint16_t code = store_oldest()) return code;
                 threads = threads_for_load(scan, decode, found, g.ends[found - 1], width,
-                                           wanted - scanned, group_rows);
+                                           wanted - scanned, group_rows,
+                                           direct_rows(pitch, first_row, scanned, 1) != nullptr);
                 if (threads == 1 && scanned < wanted) {
                     BlockSource source{file, at + pos, at + length, ended};
                     return read_rows(source, buffer, width, bytes_per_line, depth, first_row, scanned);
@@ -500,7 +519,8 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
     // The row buffer ends with the last row, as after the one-thread load.
     if (started && !row_sink()) {
         const DecodeGroup& last = decode_groups[(started - 1) % LOAD_GROUPS];
-        std::memcpy(buffer, last.rows.data() + (last.count - 1) * pitch, s.row_stride);
+        const uint8_t* rows = last.direct ? last.direct : last.rows.data();
+        std::memcpy(buffer, rows + (last.count - 1) * pitch, s.row_stride);
     }
     return 0;
 }
