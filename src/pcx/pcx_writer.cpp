@@ -43,8 +43,9 @@ size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out) {
 
 namespace {
 
-// Rows are encoded in groups: the main thread reads a group's rows from
-// the store, the pool encodes them (up to GROUP_TASKS tasks, each into its
+// Rows are encoded in groups: the pool encodes a group's rows where they
+// lie in the store's memory (or the main thread reads them from the store
+// first) (up to GROUP_TASKS tasks, each into its
 // own part of the group's output), and the main thread writes the group's
 // bytes in order while the next group is encoded. The bytes are the same
 // whatever the number of threads. The first group is read, encoded and
@@ -63,6 +64,10 @@ constexpr uint32_t GROUPS_IN_FLIGHT = 4;
 
 struct EncodeGroup {
     std::vector<uint8_t> rows;     // the group's rows of width bytes
+    // Or the group's first pixel in the store's memory, rows stride apart,
+    // read there by the tasks (null: rows).
+    const uint8_t* direct = nullptr;
+    size_t stride = 0;
     std::vector<uint8_t> encoded;  // each task's part: 2 x width a row
     size_t lengths[GROUP_TASKS];
     uint32_t count = 0;            // rows in the group
@@ -71,12 +76,12 @@ struct EncodeGroup {
     platform::TaskSet tasks;
 };
 
-// Sizes the group's buffers for group_rows rows of width and splits them
-// into at most GROUP_TASKS tasks.
-void shape_group(EncodeGroup& g, uint32_t width, uint32_t group_rows) {
+// Sizes the group's buffers for group_rows rows of width (the rows' own
+// only when it holds them) and splits them into at most GROUP_TASKS tasks.
+void shape_group(EncodeGroup& g, uint32_t width, uint32_t group_rows, bool holds_rows) {
     g.width = width;
     g.task_rows = (group_rows + GROUP_TASKS - 1) / GROUP_TASKS;
-    g.rows.resize(size_t(group_rows) * width);
+    if (holds_rows) g.rows.resize(size_t(group_rows) * width);
     g.encoded.resize(size_t(group_rows) * 2 * width);
 }
 
@@ -100,21 +105,27 @@ void encode_task(void* context, uint32_t task) {
     uint8_t* out = g.encoded.data() + size_t(first) * 2 * width;
     size_t used = 0;
     // Densities are saved as gray levels, 255 - v, taken as encoded.
-    for (uint32_t r = first; r < end; ++r)
-        used += encode_row(g.rows.data() + r * width, g.width, out + used, 0xFF);
+    for (uint32_t r = first; r < end; ++r) {
+        const uint8_t* row = g.direct ? g.direct + r * g.stride : g.rows.data() + r * width;
+        used += encode_row(row, g.width, out + used, 0xFF);
+    }
     g.lengths[task] = used;
 }
 
-// Reads the group's rows (from store row first on) and hands them to the
-// pool.
+// Hands the group's rows (from store row first on) to the pool: where they
+// lie in the store's memory, the tasks read them there; otherwise they are
+// read into the group first.
 void start_group(EncodeGroup& g, uint32_t first_column, uint32_t width, uint32_t first,
                  uint32_t count, uint32_t area_first, uint32_t depth, unsigned threads) {
-    shape_group(g, width, pcx_group_rows(width));
+    const uint8_t* mapped = store_map_rows(first, count);
+    shape_group(g, width, pcx_group_rows(width), !mapped);
     g.count = count;
+    g.direct = mapped ? mapped + first_column : nullptr;
+    g.stride = store_layout.row_stride;
     for (uint32_t k = 0; k < count; ++k) {
         const uint32_t r = first + k;
         pcx_progress(static_cast<uint32_t>(r - area_first), depth);
-        store_read_row(g.rows.data() + size_t(k) * width, width, r, first_column);
+        if (!mapped) store_read_row(g.rows.data() + size_t(k) * width, width, r, first_column);
     }
     g.tasks.run = encode_task;
     g.tasks.context = &g;
@@ -139,12 +150,19 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The threads worth encoding the rest groups on, from the times of the
-// first one (measured on an AMD EPYC): reading the rows from the store and
-// writing the bytes stay on the main thread, and a worker takes about 2.5
+// first one (measured on an AMD EPYC): reading the rows from the store
+// (where the tasks cannot read them in place) and writing the bytes stay on
+// the main thread, and a worker takes about 2.5
 // times the main thread's encoding time, with the rows and the bytes
 // crossing between the cores' caches.
-unsigned threads_for_save(double read, double encode, double write, uint32_t groups) {
+// The first group's bytes stay in the stream's buffer, so its write shows
+// only their copy there: the system's copy into the file's cache, about
+// 0.2 ns a byte (measured), is added.
+unsigned threads_for_save(double read, double encode, double buffered, size_t bytes,
+                          uint32_t groups) {
     constexpr double WORKER_ENCODE = 2.5, SHARED_COPIES = 1.5;
+    constexpr double SYSTEM_WRITE = 0.2e-9;  // seconds a byte
+    const double write = buffered + double(bytes) * SYSTEM_WRITE;
     return platform::threads_worth((read + encode + write) * groups,
                                    (read + write) * SHARED_COPIES * groups,
                                    encode * WORKER_ENCODE * groups, groups);
@@ -173,7 +191,7 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
         // clock starts: that is no part of what a group costs, and counted
         // in it made every save look bound by the main thread's copies and
         // stay on one thread.
-        shape_group(g, width, group_rows);
+        shape_group(g, width, group_rows, false);
         const Clock::time_point read_start = Clock::now();
         start_group(g, first_column, width, r, group_rows, first_row, depth, 1);
         const Clock::time_point encode_start = Clock::now();
@@ -182,9 +200,11 @@ bool write_pcx_rows(std::FILE* file, uint32_t first_column, uint32_t width, uint
         if (!write_group(file, g)) return false;
         r += group_rows;
         started = written = 1;
+        size_t bytes = 0;
+        for (uint32_t t = 0; t < g.tasks.count; ++t) bytes += g.lengths[t];
         threads = threads_for_save(seconds(encode_start - read_start),
                                    seconds(write_start - encode_start),
-                                   seconds(Clock::now() - write_start), groups - 1);
+                                   seconds(Clock::now() - write_start), bytes, groups - 1);
     }
     while (written < groups) {
         // The next groups are read while the pool encodes the ones before,
@@ -260,7 +280,7 @@ bool pcx_stream_row(const uint8_t* densities) {
     if (stream.filled == 0) {
         // The slot is free once the group that last used it is written.
         if (stream.started - stream.written == GROUPS_IN_FLIGHT) write_oldest_stream_group();
-        shape_group(g, stream.width, stream.group_rows);
+        shape_group(g, stream.width, stream.group_rows, true);
     }
     std::memcpy(g.rows.data() + size_t(stream.filled) * stream.width, densities, stream.width);
     if (++stream.filled == stream.group_rows) start_stream_group();
