@@ -12,7 +12,10 @@ operation) read IMAGE.pgm and write PEER_OUTPUT files. Each command runs
 once to warm the cache, then RUNS times in turn, ours and each peer's one
 after the other. Two tables come out: at the largest size, the median time
 and the peak memory of each command and peer / ours (above 1: we are
-faster); and the program's time per pixel at every size.
+faster); and the program's time per pixel at every size. With
+COMPARE_THREADS set (thread counts, "1 8"), our command also runs with
+QUILLORA_THREADS at each count in the same turns, for a third table: the
+default threads against those counts at every size, with peak memory.
 """
 import os
 import shutil
@@ -21,7 +24,7 @@ import subprocess
 import sys
 import time
 
-from run_rows import cpu_model
+from run_rows import cpu_model, thread_counts
 
 SAVE = ("menu File Save Image Entire_Image\nanswer yes\ntype OUT\nkey Enter\nwait\n")
 ENTIRE = "menu Entire_Image\nanswer yes\nwait\n"
@@ -101,6 +104,8 @@ def main():
     largest = max(sizes, key=lambda s: s[0] * s[1])
     per_pixel = {}
     peers_at_largest = {}
+    counts = thread_counts()
+    fixed_rows = []  # label, size, default and fixed (time, memory)
     for width, depth in sizes:
         folder = make_folder(scratch, make_noise, width, depth, here)
         for label, script, *peer_commands in ROWS:
@@ -108,8 +113,10 @@ def main():
             with open(os.path.join(folder, name), "w") as f:
                 f.write(body)
             commands = [ours]
-            if (width, depth) == largest:
+            peers = len(PEERS) if (width, depth) == largest else 0
+            if peers:
                 commands += [c if c and have[k] else "" for k, c in enumerate(peer_commands)]
+            commands += ["export QUILLORA_THREADS=%d; %s" % (n, ours) for n in counts]
             results = [[] for _ in commands]
             for k, c in enumerate(commands):
                 if c and run_once(c, folder) is None:
@@ -126,6 +133,9 @@ def main():
                 per_pixel.setdefault(label, {})[(width, depth)] = times[0] / (width * depth) * 1e9
             if (width, depth) == largest:
                 peers_at_largest[label] = (commands, times, memory)
+            if counts:
+                fixed_rows.append((label, (width, depth),
+                                   [(times[k], memory[k]) for k in [0] + list(range(1 + peers, len(commands)))]))
         shutil.rmtree(folder)
 
     w, d = largest
@@ -146,6 +156,9 @@ def main():
             cells += [cell(k), ratio]
         print(f"| {label} | " + " | ".join(cells) + " |")
 
+    if counts:
+        print_fixed_counts(fixed_rows, counts, runs)
+
     print(f"\n### Time per pixel (ns), ours, whole process\n")
     print(f"Ran on {cpu_model()}, forms: {os.environ.get('QUILLORA_FORMS_LINE') or 'unknown'}.\n")
     print("| Row | " + " | ".join(f"{sw} x {sd}" for sw, sd in sizes) + " |")
@@ -153,6 +166,24 @@ def main():
     for label, by_size in per_pixel.items():
         print(f"| {label} | " + " | ".join(
             f"{by_size[s]:.2f}" if s in by_size else "-" for s in sizes) + " |")
+
+
+def print_fixed_counts(fixed_rows, counts, runs):
+    print(f"\n### The default threads against fixed counts, at each size\n")
+    print(f"Ran on {cpu_model()}, forms: {os.environ.get('QUILLORA_FORMS_LINE') or 'unknown'}; "
+          f"medians of {runs} runs in the same turns, s, and peak memory; `=N` is "
+          "QUILLORA_THREADS=N, and below 1.0 the default is slower than that count.\n")
+    print("| Row | Size | default | " + " | ".join(f"={n}" for n in counts)
+          + " | best fixed / default |")
+    print("|---|---|---:|" + "---:|" * len(counts) + "---:|")
+    for label, (w, d), cells in fixed_rows:
+        if any(t is None for t, _ in cells):
+            continue
+        shown = [f"{t:.3f}, {m / 1024:.0f} MiB" for t, m in cells]
+        fixed = [t for t, _ in cells[1:]]
+        best = min(fixed)
+        print(f"| {label} | {w} x {d} | " + " | ".join(shown)
+              + f" | {best / cells[0][0]:.2f} (={counts[fixed.index(best)]}) |")
 
 
 if __name__ == "__main__":

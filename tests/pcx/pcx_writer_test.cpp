@@ -175,28 +175,32 @@ TEST(PcxSaveGroups, HoldAFewMegabytesAtAnyWidth) {
 }
 
 // Wide and deep saves, with groups that end inside the image and a last
-// one that is partly filled: the bytes are the header, each row encoded on
-// its own, and the palette, whatever the number of threads.
+// one that is partly filled, and an area that starts inside the rows: the
+// bytes are the header, each row encoded on its own, and the palette,
+// whatever the number of threads.
 TEST_F(PcxWriter, WideSavesGiveTheSameBytesAsRowByRowEncoding) {
     struct Case {
         uint16_t width, depth;
-    } cases[] = {{2048, 600}, {20000, 121}, {65533, 37}};  // put_image keeps a 16-bit stride
+        uint16_t x = 0, area_width = 0;  // 0: the whole width
+    } cases[] = {{2048, 600}, {20000, 121}, {65533, 37},  // put_image keeps a 16-bit stride
+                 {2048, 600, 37, 1000}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.depth));
+        const uint16_t w = c.area_width ? c.area_width : c.width;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(c.depth) + " from " +
+                     std::to_string(c.x));
         open_store(8192);
         const auto image = random_image(c.width, c.depth, c.depth);
         put_image(image, c.width);
         std::string expected;
-        std::vector<uint8_t> gray(c.width), encoded(2 * size_t(c.width));
+        std::vector<uint8_t> gray(w), encoded(2 * size_t(w));
         for (const auto& row : image) {
-            for (size_t x = 0; x < row.size(); ++x) gray[x] = uint8_t(255 - row[x]);
-            const size_t n = encode_pcx_row_to(gray.data(), c.width, encoded.data());
+            for (size_t x = 0; x < w; ++x) gray[x] = uint8_t(255 - row[c.x + x]);
+            const size_t n = encode_pcx_row_to(gray.data(), w, encoded.data());
             expected.append(reinterpret_cast<const char*>(encoded.data()), n);
         }
         for (unsigned threads : {1u, 3u, 16u}) {
             platform::set_thread_count(threads);
-            ASSERT_EQ(pcx_write(path("WIDE.PCX").c_str(), 0, c.width, store_layout.top_row, c.depth),
-                      0);
+            ASSERT_EQ(pcx_write(path("WIDE.PCX").c_str(), c.x, w, store_layout.top_row, c.depth), 0);
             const std::string s = read_file(folder / "WIDE.PCX");
             ASSERT_EQ(s.size(), 128 + expected.size() + 769) << threads << " threads";
             EXPECT_TRUE(s.compare(128, expected.size(), expected) == 0) << threads << " threads";
