@@ -494,7 +494,10 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         const int other = 1 - piece;
         while (written < started && decode_groups[written % LOAD_GROUPS].piece == other)
             if (uint16_t code = store_oldest()) return code;
-        uint8_t* next = pieces[other].make_room(2 * piece_bytes);
+        // The first bytes, those of the rows that are timed, go into the
+        // one-thread reader's buffer: a load that stays on one thread goes
+        // on reading from there, and no piece is faulted in for nothing.
+        uint8_t* next = at ? pieces[other].make_room(2 * piece_bytes) : read_ahead;
         if (carried) std::memcpy(next, at + pos, carried);
         const size_t asked = threads ? piece_bytes : std::min(piece_bytes, FIRST_PIECE_BYTES);
         size_t n = std::fread(next + carried, 1, asked, file);
