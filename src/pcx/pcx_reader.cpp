@@ -432,14 +432,17 @@ uint16_t read_rows_parallel(std::FILE* file, const uint8_t* data, size_t size, u
         DecodeGroup& g = decode_groups[started % LOAD_GROUPS];
         const uint32_t want = std::min<uint32_t>(
             threads ? group_rows : std::min(FIRST_GROUP_ROWS, group_rows), wanted - scanned);
+        // The first group goes through rows, so that its decode is timed
+        // without the store's fresh pages, and its rows are sized (their
+        // fresh pages faulted in) before the clock starts. Rows are sized
+        // for the group only: the first group's are few, and a whole
+        // group's fresh pages cost more than a load that stays on one
+        // thread gains.
+        if (!threads && g.rows.size() < size_t(want) * pitch) g.rows.resize(size_t(want) * pitch);
         const Clock::time_point scan_start = threads ? Clock::time_point() : Clock::now();
         const uint32_t found =
             length > pos ? scan_row_ends(at + pos, length - pos, bytes_per_line, want, g.ends) : 0;
         if (found) {
-            // The first group goes through rows, so that its decode is timed
-            // without the store's fresh pages. Rows are sized for the group
-            // only: the first group's are few, and a whole group's fresh
-            // pages cost more than a load that stays on one thread gains.
             g.direct = threads ? direct_rows(pitch, first_row, scanned, found) : nullptr;
             if (!g.direct && g.rows.size() < size_t(found) * pitch) g.rows.resize(size_t(found) * pitch);
             g.data = at + pos;
