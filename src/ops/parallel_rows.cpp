@@ -234,14 +234,26 @@ void point_progress(uint32_t item, const void* context) {
     show_progress(item, p.depth, p.depth >> PROGRESS_SHIFT);
 }
 
-// The store rows from y .. y + count - 1 and their result rows.
-void touch_rows(RowJob& job, const OperationRows& rows, uint32_t y, uint32_t count) {
-    job.first_row = y;
-    job.row_count = count + rows.result_offset;
-}
-
 // The row bytes an item moves: read and written.
 uint64_t row_moves(const OperationRows& rows, uint32_t n) { return uint64_t(n) * 2 * rows.stride; }
+
+// A job of items that each move bytes_per_item at a copy's speed (the
+// table look-ups too, measured), over store rows y .. y + count - 1 and
+// their result rows.
+RowJob move_job(const OperationRows& rows, uint32_t items, uint64_t bytes_per_item,
+                decltype(RowJob::run) run, decltype(RowJob::progress) progress,
+                const void* context, uint32_t y, uint32_t count) {
+    RowJob job;
+    job.items = items;
+    job.bytes_per_item = bytes_per_item;
+    job.kind = RowWorkKind::MOVE;
+    job.run = run;
+    job.progress = progress;
+    job.context = context;
+    job.first_row = y;
+    job.row_count = count + rows.result_offset;
+    return job;
+}
 
 }  // namespace
 
@@ -249,17 +261,10 @@ bool point_rows_parallel(const OperationRows& rows, uint32_t first, uint32_t cou
                          uint32_t row_end, uint32_t depth, const PointSettings& settings,
                          OperationResult& result) {
     if (row_end <= y) return false;
-    PointJob p{y, first, count, depth, settings};
-    RowJob job;
-    job.items = row_end - y;
-    job.bytes_per_item = row_moves(rows, 1);
-    // The table look-ups run at a copy's speed too (measured).
-    job.kind = RowWorkKind::MOVE;
-    job.run = point_items;
-    job.progress = point_progress;
-    job.context = &p;
-    touch_rows(job, rows, y, job.items);
-    return run_rows_into(job, result);
+    const PointJob p{y, first, count, depth, settings};
+    return run_rows_into(move_job(rows, row_end - y, row_moves(rows, 1), point_items, point_progress,
+                                  &p, y, row_end - y),
+                         result);
 }
 
 namespace {
@@ -328,39 +333,18 @@ void copy_items(const MappedRows& rows, uint32_t from, uint32_t to, uint8_t* scr
 bool mirror_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
                           uint32_t depth, OperationResult& result) {
     if (depth == 0) return false;
-    SpanJob s;
-    s.x = x;
-    s.width = width;
-    s.y = y;
-    s.depth = depth;
-    RowJob job;
-    job.items = depth;
-    job.bytes_per_item = row_moves(rows, 1);
-    job.kind = RowWorkKind::MOVE;
-    job.run = mirror_items;
-    job.progress = mirror_progress;
-    job.context = &s;
-    touch_rows(job, rows, y, depth);
-    return run_rows_into(job, result);
+    const SpanJob s{x, width, y, depth};
+    return run_rows_into(
+        move_job(rows, depth, row_moves(rows, 1), mirror_items, mirror_progress, &s, y, depth),
+        result);
 }
 
 bool rotate_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, uint32_t y,
                           uint32_t depth, OperationResult& result) {
     if (depth == 0) return false;
-    SpanJob s;
-    s.x = x;
-    s.width = width;
-    s.y = y;
-    s.depth = depth;
-    s.pairs = depth / 2;
-    RowJob job;
-    job.items = s.pairs + depth % 2;
-    job.bytes_per_item = row_moves(rows, 2);
-    job.kind = RowWorkKind::MOVE;
-    job.run = rotate_items;
-    job.progress = rotate_progress;
-    job.context = &s;
-    touch_rows(job, rows, y, depth);
+    const SpanJob s{x, width, y, depth, depth / 2};
+    const RowJob job = move_job(rows, s.pairs + depth % 2, row_moves(rows, 2), rotate_items,
+                                rotate_progress, &s, y, depth);
     uint32_t done = 0;
     if (!run_rows_parallel(job, done, result.stopped)) return false;
     // Two rows a pair, one the middle row.
@@ -377,25 +361,12 @@ bool copy_rows_parallel(const OperationRows& rows, uint32_t x, uint32_t width, u
     // onto itself.
     const bool disjoint = dest_y >= y + depth || y >= dest_y + depth;
     if (rows.result_offset == 0 && !disjoint && dest_y != y) return false;
-    SpanJob s;
-    s.x = dest_x;
-    s.width = width;
-    s.y = y;
-    s.depth = depth;
-    s.source_x = x;
-    s.dest_y = dest_y;
-    s.mode = mode;
-    s.ascending = ascending;
-    RowJob job;
-    job.items = depth;
-    job.bytes_per_item = row_moves(rows, 1) + rows.stride;
-    job.kind = RowWorkKind::MOVE;
-    job.run = copy_items;
-    job.context = &s;
+    const SpanJob s{dest_x, width, y, depth, 0, x, dest_y, mode, ascending};
     const uint32_t top = std::min(y, dest_y);
     const uint32_t bottom = std::max(y, dest_y) + depth;
-    touch_rows(job, rows, top, bottom - top);
-    return run_rows_into(job, result);
+    return run_rows_into(move_job(rows, depth, row_moves(rows, 1) + rows.stride, copy_items,
+                                  nullptr, &s, top, bottom - top),
+                         result);
 }
 
 // ---- the band frame's form ----------------------------------------------------

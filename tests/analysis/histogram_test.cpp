@@ -21,6 +21,17 @@ protected:
         return compute_histogram(0, store_layout.image_width,
                                  store_layout.top_row, store_layout.image_depth);
     }
+    // The area's counts, a pixel at a time from the store.
+    static std::vector<uint32_t> plain_counts(uint32_t x, uint32_t width, uint32_t top,
+                                              uint32_t depth) {
+        std::vector<uint32_t> counts(256);
+        std::vector<uint8_t> row(store_layout.row_stride);
+        for (uint32_t r = top; r < top + depth; ++r) {
+            store_read_row(row.data(), store_layout.row_stride, r, 0);
+            for (uint32_t c = x; c < x + width; ++c) ++counts[row[c]];
+        }
+        return counts;
+    }
 };
 
 TEST_F(Histogram, SingleValueAreas) {
@@ -120,12 +131,7 @@ TEST_F(Histogram, CountsAreTheSameWhateverTheNumberOfThreads) {
     const Area areas[] = {{0, 601, 0, 700}, {3, 17, 5, 513}, {100, 1, 255, 2}, {0, 601, 699, 1}};
     for (const Area& a : areas) {
         const uint16_t top = uint16_t(store_layout.top_row + a.y);
-        uint32_t expected[256] = {};
-        std::vector<uint8_t> row(store_layout.row_stride);
-        for (uint32_t r = top; r < uint32_t(top) + a.depth; ++r) {
-            store_read_row(row.data(), store_layout.row_stride, r, 0);
-            for (uint32_t c = a.x; c < uint32_t(a.x) + a.width; ++c) ++expected[row[c]];
-        }
+        const std::vector<uint32_t> expected = plain_counts(a.x, a.width, top, a.depth);
         for (unsigned threads : {1u, 2u, 7u, 16u}) {
             SCOPED_TRACE(std::to_string(a.y) + "+" + std::to_string(a.depth) + ", " +
                          std::to_string(threads) + " threads");
@@ -152,12 +158,7 @@ TEST_F(WideHistogram, CountsAWideImage) {
     const Area areas[] = {{0, 30000, 0, 250}, {7, 29000, 10, 200}};
     for (const Area& a : areas) {
         const uint32_t top = store_layout.top_row + a.y;
-        uint32_t expected[256] = {};
-        std::vector<uint8_t> row(store_layout.row_stride);
-        for (uint32_t r = top; r < top + a.depth; ++r) {
-            store_read_row(row.data(), store_layout.row_stride, r, 0);
-            for (uint32_t c = a.x; c < a.x + a.width; ++c) ++expected[row[c]];
-        }
+        const std::vector<uint32_t> expected = plain_counts(a.x, a.width, top, a.depth);
         for (unsigned threads : {1u, 5u, 16u}) {
             SCOPED_TRACE(std::to_string(a.x) + "+" + std::to_string(a.width) + ", " +
                          std::to_string(threads) + " threads");

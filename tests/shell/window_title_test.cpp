@@ -32,15 +32,21 @@ TEST(WindowTitle, NamesTheImageAndMarksUnsavedChanges) {
     for (const auto& c : cases) EXPECT_EQ(window_title_text(c.present, c.name, c.unsaved), c.title);
 }
 
-class WindowTitleState : public ScreenFixture {};
+class WindowTitleState : public ScreenFixture {
+protected:
+    // A small image named PHOTO.PCX, with an empty history.
+    void open_photo() {
+        store_image(20, 10, [](int x, int) { return x; });
+        std::memcpy(image_file_name, "PHOTO.PCX   ", 13);
+        history_set_name_field(image_file_name, sizeof image_file_name);
+        history_reset(1 << 20);
+    }
+};
 
 // A change marks the title and makes a close request wait to be asked
 // about; undo back to the saved state clears both.
 TEST_F(WindowTitleState, FollowsChangesSavesAndUndo) {
-    store_image(20, 10, [](int x, int) { return x; });
-    std::memcpy(image_file_name, "PHOTO.PCX   ", 13);
-    history_set_name_field(image_file_name, sizeof image_file_name);
-    history_reset(1 << 20);
+    open_photo();
     refresh_window_state();
     EXPECT_EQ(platform::window_title(), "Quillora - PHOTO.PCX");
 
@@ -63,10 +69,7 @@ TEST_F(WindowTitleState, FollowsChangesSavesAndUndo) {
 // file; a load names the image after the file loaded again, and undoing
 // the load brings back the name saved to.
 TEST_F(WindowTitleState, NamesTheFileLastSavedToOrLoadedFrom) {
-    store_image(20, 10, [](int x, int) { return x; });
-    std::memcpy(image_file_name, "PHOTO.PCX   ", 13);
-    history_set_name_field(image_file_name, sizeof image_file_name);
-    history_reset(1 << 20);
+    open_photo();
     change_begin("Negative");
     change_save_rect(UndoRect{0, 5, store_layout.top_row, 5});
     change_end();
