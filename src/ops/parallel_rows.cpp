@@ -127,6 +127,21 @@ unsigned row_work_threads(uint64_t bytes, RowWorkKind kind) {
 
 void set_row_work_share(uint64_t bytes) { share_for_tests = bytes; }
 
+RowJob move_job(const OperationRows& rows, uint32_t items, uint64_t bytes_per_item,
+                decltype(RowJob::run) run, decltype(RowJob::progress) progress,
+                const void* context, uint32_t y, uint32_t count) {
+    RowJob job;
+    job.items = items;
+    job.bytes_per_item = bytes_per_item;
+    job.kind = RowWorkKind::MOVE;
+    job.run = run;
+    job.progress = progress;
+    job.context = context;
+    job.first_row = y;
+    job.row_count = count + rows.result_offset;
+    return job;
+}
+
 bool run_rows_parallel(const RowJob& job, uint32_t& done, bool& stopped) {
     done = 0;
     stopped = false;
@@ -237,23 +252,6 @@ void point_progress(uint32_t item, const void* context) {
 // The row bytes an item moves: read and written.
 uint64_t row_moves(const OperationRows& rows, uint32_t n) { return uint64_t(n) * 2 * rows.stride; }
 
-// A job of items that each move bytes_per_item at a copy's speed (the
-// table look-ups too, measured), over store rows y .. y + count - 1 and
-// their result rows.
-RowJob move_job(const OperationRows& rows, uint32_t items, uint64_t bytes_per_item,
-                decltype(RowJob::run) run, decltype(RowJob::progress) progress,
-                const void* context, uint32_t y, uint32_t count) {
-    RowJob job;
-    job.items = items;
-    job.bytes_per_item = bytes_per_item;
-    job.kind = RowWorkKind::MOVE;
-    job.run = run;
-    job.progress = progress;
-    job.context = context;
-    job.first_row = y;
-    job.row_count = count + rows.result_offset;
-    return job;
-}
 
 }  // namespace
 

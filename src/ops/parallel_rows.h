@@ -63,6 +63,13 @@ struct RowJob {
     uint32_t first_row = 0, row_count = 0;
 };
 
+// A job of items that each move bytes_per_item of the store at a copy's
+// speed (the table look-ups too, measured), over store rows y .. y + count
+// - 1 and their result rows.
+RowJob move_job(const OperationRows& rows, uint32_t items, uint64_t bytes_per_item,
+                decltype(RowJob::run) run, decltype(RowJob::progress) progress,
+                const void* context, uint32_t y, uint32_t count);
+
 // Runs the job on the pool when it is worth it: true then, with done set
 // to the items done (all of them, or those before the poll that saw Esc)
 // and stopped to whether Esc was seen. False, having done nothing, when the

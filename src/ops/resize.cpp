@@ -181,16 +181,9 @@ void width_pass_progress(uint32_t item, const void* context) {
 // True when the pool ran the pass; stopped then tells whether Esc ended it.
 bool width_pass_parallel(const OperationRows& rows, const WidthPass& pass, uint32_t count,
                          bool& stopped) {
-    RowJob job;
-    job.items = count;
-    job.bytes_per_item = uint64_t(2) * rows.stride;
     // Measured: a 2048 x 4096 image's pass pays no second thread.
-    job.kind = RowWorkKind::MOVE;
-    job.run = width_pass_items;
-    job.progress = width_pass_progress;
-    job.context = &pass;
-    job.first_row = pass.y;
-    job.row_count = count + rows.result_offset;
+    const RowJob job = move_job(rows, count, uint64_t(2) * rows.stride, width_pass_items,
+                                width_pass_progress, &pass, pass.y, count);
     uint32_t done = 0;
     return run_rows_parallel(job, done, stopped);
 }
