@@ -44,16 +44,15 @@ size_t encode_pcx_row_to(const uint8_t* buffer, uint32_t count, uint8_t* out) {
 namespace {
 
 // Rows are encoded in groups: the pool encodes a group's rows where they
-// lie in the store's memory (or the main thread reads them from the store
-// first) (up to GROUP_TASKS tasks, each into its
-// own part of the group's output), and the main thread writes the group's
-// bytes in order while the next group is encoded. The bytes are the same
-// whatever the number of threads. The first group is read, encoded and
+// lie in the store's memory (where they cannot be mapped, the main thread
+// reads them into the group first), in up to GROUP_TASKS tasks, each into
+// its own part of the group's output, and the main thread writes the
+// group's bytes in order while the next group is encoded. The bytes are
+// the same whatever the number of threads. The first group is encoded and
 // written on the main thread and timed, to choose how many threads the
-// rest is worth: the AVX-512 encoder keeps up with the copies on its own.
-// A group holds at most GROUP_BYTES of pixels (and twice that encoded), so
-// that a wide image keeps a few megabytes in flight rather than GROUP_ROWS
-// of its rows.
+// rest is worth. A group holds at most GROUP_BYTES of pixels (and twice
+// that encoded), so that a wide image keeps a few megabytes in flight
+// rather than GROUP_ROWS of its rows.
 constexpr uint32_t TASK_ROWS = 16;
 constexpr uint32_t GROUP_TASKS = 16;
 constexpr uint32_t GROUP_ROWS = TASK_ROWS * GROUP_TASKS;
@@ -152,12 +151,11 @@ double seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 // The threads worth encoding the rest groups on, from the times of the
 // first one (measured on an AMD EPYC): reading the rows from the store
 // (where the tasks cannot read them in place) and writing the bytes stay on
-// the main thread, and a worker takes about 2.5
-// times the main thread's encoding time, with the rows and the bytes
-// crossing between the cores' caches.
-// The first group's bytes stay in the stream's buffer, so its write shows
-// only their copy there: the system's copy into the file's cache, about
-// 0.2 ns a byte (measured), is added.
+// the main thread, and a worker takes about 2.5 times the main thread's
+// encoding time, with the rows and the bytes crossing between the cores'
+// caches. The first group's bytes stay in the stream's buffer, so its
+// write shows only their copy there: the system's copy into the file's
+// cache, about 0.2 ns a byte (measured), is added.
 unsigned threads_for_save(double read, double encode, double buffered, size_t bytes,
                           uint32_t groups) {
     constexpr double WORKER_ENCODE = 2.5, SHARED_COPIES = 1.5;
